@@ -1,0 +1,27 @@
+# The module exports exactly the names listed in src/vantorel.def: on Windows through
+# the .def itself (names and fixed ordinals), on Linux through a version script made from it.
+set(VANTOREL_DEF ${CMAKE_SOURCE_DIR}/src/vantorel.def)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VANTOREL_DEF})
+
+file(STRINGS ${VANTOREL_DEF} _def_lines REGEX "^[ \t]*zel[A-Za-z0-9]+[ \t]+@[0-9]+")
+set(VANTOREL_EXPORTS "")
+foreach(_line IN LISTS _def_lines)
+  string(REGEX REPLACE "^[ \t]*(zel[A-Za-z0-9]+).*" "\\1" _name "${_line}")
+  list(APPEND VANTOREL_EXPORTS ${_name})
+endforeach()
+
+function(vantorel_restrict_exports target)
+  if(WIN32)
+    target_sources(${target} PRIVATE ${VANTOREL_DEF})
+    set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME vantorel)
+  else()
+    set(_map "{\n  global:\n")
+    foreach(_name IN LISTS VANTOREL_EXPORTS)
+      string(APPEND _map "    ${_name};\n")
+    endforeach()
+    string(APPEND _map "  local: *;\n};\n")
+    file(WRITE ${CMAKE_BINARY_DIR}/vantorel.map "${_map}")
+    target_link_options(${target} PRIVATE -Wl,--version-script=${CMAKE_BINARY_DIR}/vantorel.map)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/vantorel.map)
+  endif()
+endfunction()

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs the build tools (as root, with apt-get), builds the library and runs the demonstration.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ "${VANTOREL_SKIP_INSTALL:-0}" != 1 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y cmake ninja-build g++
+fi
+
+cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOREL_TESTS=OFF
+cmake --build build/demo
+./build/demo/bin/vector_demo

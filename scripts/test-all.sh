@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the build tools (as root, with apt-get), then builds and runs every test:
+# the Linux x86-64 build, the sanitizer build (ASan + UBSan) and the 32-bit Windows
+# DLL with its tests under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ "${VANTOREL_SKIP_INSTALL:-0}" != 1 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  dpkg --add-architecture i386
+  apt-get update
+  apt-get install -y cmake ninja-build g++ googletest libbenchmark-dev libfftw3-dev \
+    g++-mingw-w64-i686 binutils-mingw-w64-i686 wine32:i386 wine
+fi
+
+jobs=$(nproc)
+run() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+echo "== Linux x86-64"
+run build/linux -DCMAKE_BUILD_TYPE=Release
+echo "== Linux, AddressSanitizer + UndefinedBehaviorSanitizer"
+run build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SANITIZE=ON
+echo "== Windows 32-bit DLL under Wine"
+run build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake

@@ -1,0 +1,63 @@
+// The process-wide error context and the reporting operations.
+#include "core/context.h"
+
+#include <stdlib.h>
+
+#include "vantorel.h"
+
+namespace vantorel {
+
+namespace {
+
+// Constant-initialised, so the context is part of the module image and
+// loading the module runs no code of the library's own.
+constinit ErrorContext context = {StatusOk, 0, defaultErrorHandler, {}, {}, {}, {}, {}};
+
+}  // namespace
+
+ErrorContext* getErrorContext() { return &context; }
+
+int32_t getErrorStatus() { return context.status; }
+
+void setErrorStatus(int32_t status) { context.status = status; }
+
+int32_t getErrorMode() { return context.mode; }
+
+void setErrorMode(int32_t mode) { context.mode = mode; }
+
+void setErrorHandler(ErrorHandler handler) { context.handler = handler; }
+
+int32_t reportError(int32_t status, const char* functionName, const char* message, const char* sourceFile,
+                    int32_t line) {
+    // Pass-on reports must not overwrite the status of the report they pass on.
+    if (status != StatusBacktrace && status != StatusAutotrace) {
+        setErrorStatus(status);
+        if (status == StatusOk) return StatusOk;
+    }
+    return context.handler(status, functionName, message, sourceFile, line);
+}
+
+int32_t defaultErrorHandler(int32_t status, const char*, const char*, const char*, int32_t) {
+    if (getErrorMode() == 0) exit(1);
+    return status;
+}
+
+const char* statusText(int32_t status) {
+    switch (status) {
+        case StatusOk: return "No Error";
+        case StatusBacktrace: return "Backtrace";
+        case StatusInternal: return "Internal error (bad state)";
+        case StatusNoMemory: return "Out of memory";
+        case StatusBadArgument: return "Bad argument";
+        case StatusUnsupported: return "Unsupported function";
+        case StatusNoConvergence: return "Iteration convergence failed";
+        case StatusAutotrace: return "Autotrace call";
+        case StatusNullPointer: return "Null pointer";
+        case StatusBadPointer: return "Bad pointer";
+        case StatusBadStructure: return "Bad data structure";
+        case StatusBadLength: return "Bad vector length";
+        default: return "Unknown error or status code";
+    }
+}
+
+}  // namespace vantorel
