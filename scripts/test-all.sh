@@ -23,7 +23,7 @@ run() {
 }
 
 echo "== Linux x86-64"
-run build/linux -DCMAKE_BUILD_TYPE=Release
+run build/linux -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON
 echo "== Linux, AddressSanitizer + UndefinedBehaviorSanitizer"
 run build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SANITIZE=ON
 echo "== Windows 32-bit DLL under Wine"

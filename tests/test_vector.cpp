@@ -9,6 +9,7 @@
 #include "recorder.h"
 #include "vantorel.h"
 #include "vector/arith.h"
+#include "vector/veckern.h"
 
 using namespace vantorel;
 using namespace vantorel::test;
@@ -218,4 +219,39 @@ TEST_F(VectorChecks, CopyMovesPatternsAndToleratesADestinationAbove) {
     zelsbCopy(reinterpret_cast<const float*>(buf.data()), reinterpret_cast<float*>(buf.data() + 3), 30);
     for (size_t i = 0; i < 30; ++i) ASSERT_EQ(buf[i + 3], input[i]) << i;
     EXPECT_TRUE(reports().empty());
+}
+
+TEST(VectorKernels, Sse2FormsMatchTheScalarReferenceBitForBit) {
+    // Patterns from every class (NaN payloads of both signs included) for the data and for
+    // the scalar operands, every length through several vector steps and every offset.
+    const std::vector<uint32_t> input = randomPatterns(80, 31);
+    const std::vector<uint32_t> operands = randomPatterns(24, 32);
+    for (size_t offset = 0; offset < 4; ++offset) {
+        for (int32_t len = 1; len <= 70; ++len) {
+            for (uint32_t operand : operands) {
+                const struct {
+                    const char* name;
+                    std::function<void(float*)> reference, fast;
+                } kernels[] = {
+                    {"abs", [&](float* v) { absReference(v, len); }, [&](float* v) { absSse2(v, len); }},
+                    {"thresh less", [&](float* v) { threshReference(v, len, operand, true); },
+                     [&](float* v) { threshSse2(v, len, operand, true); }},
+                    {"thresh greater", [&](float* v) { threshReference(v, len, operand, false); },
+                     [&](float* v) { threshSse2(v, len, operand, false); }},
+                    {"mpy", [&](float* v) { mpyReference(fromBits(operand), v, len); },
+                     [&](float* v) { mpySse2(fromBits(operand), v, len); }},
+                };
+                for (const auto& k : kernels) {
+                    GuardedBuffer want(len, offset), got(len, offset);
+                    want.fill(input);
+                    got.fill(input);
+                    k.reference(want.data());
+                    k.fast(got.data());
+                    ASSERT_EQ(got.patterns(), want.patterns())
+                        << k.name << " len " << len << " @" << offset << " operand " << std::hex << operand;
+                    ASSERT_TRUE(got.guardIntact()) << k.name << " len " << len;
+                }
+            }
+        }
+    }
 }

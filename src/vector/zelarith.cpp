@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "vantorel.h"
 #include "vector/arith.h"
+#include "vector/veckern.h"
 
 using namespace vantorel;
 
@@ -16,7 +17,7 @@ void VANTOREL_CALL zelsbMpy1(float val, float* dst, int32_t n) {
     if (n <= 0) return badArgument("zelsbMpy1", "n<=0", kUnit, __LINE__);
     if (dst == nullptr) return badArgument("zelsbMpy1", "dst==0", kUnit, __LINE__);
 
-    for (int32_t i = 0; i < n; ++i) dst[i] = val * dst[i];
+    mpySse2(val, dst, n);
 }
 
 namespace vantorel {
