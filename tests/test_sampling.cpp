@@ -118,8 +118,8 @@ TEST_F(SamplingChecks, SmallBlocksGiveTheirExactOutputs) {
         else
             zelsDownSample(from, static_cast<int32_t>(src.size()), dst.data(), &dstLen, row.factor, &phase);
         ASSERT_EQ(dstLen, static_cast<int32_t>(row.dst.size()));
-        std::vector<uint32_t> want(row.dst.size());
-        memcpy(want.data(), row.dst.data(), want.size() * 4);
+        std::vector<uint32_t> want;
+        for (float v : row.dst) want.push_back(bits(v));
         const std::vector<uint32_t> out = dst.patterns();
         EXPECT_EQ(std::vector<uint32_t>(out.begin(), out.begin() + dstLen), want)
             << (row.up ? "up " : "down ") << row.factor << " phase " << row.phase
