@@ -68,6 +68,128 @@ VANTOREL_API void VANTOREL_CALL zelsbThresh1(float* vec, int32_t len, float leve
  * Reports "n<=0", then "dst==0". */
 VANTOREL_API void VANTOREL_CALL zelsbMpy1(float val, float* dst, int32_t n);
 
+/* ---- FIR filtering, low level ---------------------------------------------
+ * The caller owns both records and the arrays they point to; the library only
+ * fills the records and loads the arrays, and allocates nothing. Calling order:
+ * zelsFirlInit, zelsFirlInitDlyl, zelsFirlSetDlyl, then any number of
+ * zelsbFirl blocks; zelsFirlSetTaps and zelsFirlSetDlyl may be called again
+ * between blocks. All five report StatusBadArgument under their own name from
+ * the source unit "zelfirl"; a failed check changes neither record nor array. */
+
+/* The filter: coefficients t[0..tapsLen-1], t[k] weighing the input that is k
+ * steps old, and the rate fields of the multi-rate mode. zelsFirlInit sets the
+ * single-rate values (1, 0, 1, 0, 0); a caller that wants multi-rate filtering
+ * stores its own values after zelsFirlInit and before zelsFirlInitDlyl, with
+ * upFactor >= 1, 0 <= upPhase < upFactor, downFactor >= 1 and
+ * 0 <= downPhase < downFactor. */
+typedef struct FirTapState {
+    float* taps;        /* the caller's array given to zelsFirlInit; loads write into it */
+    int32_t tapsLen;    /* N >= 1 */
+    int32_t upFactor;   /* U, interpolation factor */
+    int32_t upPhase;    /* position of the first input on the U-times finer grid */
+    int32_t downFactor; /* D, decimation factor */
+    int32_t downPhase;  /* position of the first output on the finer grid */
+    int32_t multiRate;  /* 0: single-rate, rate fields ignored; otherwise multi-rate */
+    int32_t tapsLoaded; /* 1 once coefficients are loaded; zelsbFirl wants exactly 1 */
+    int32_t reserved;   /* set to 0 by zelsFirlInit, read by nothing */
+} FirTapState;
+
+/* The filter's memory of past inputs, newest first: delayLine[0] is the most
+ * recent input, delayLine[m] the one m steps older. In single-rate mode the
+ * last element is a working slot whose value never reaches an output; after a
+ * block it holds the N-th most recent input. */
+typedef struct FirDelayState {
+    float* delayLine;    /* the caller's array given to zelsFirlInitDlyl */
+    int32_t delayLen;    /* tapsLen, or ceil(tapsLen / upFactor) in multi-rate mode */
+    int32_t delayLoaded; /* 0 after set-up, 1 once loaded; zelsbFirl wants exactly 1 */
+} FirDelayState;
+
+/* Sets up *tapStPtr for single-rate filtering with the tapsLen coefficients in
+ * `taps`, which becomes the state's array (nothing is copied); tapsLoaded = 1,
+ * reserved = 0.
+ * Reports "Null buffer pointer" (taps or tapStPtr null), then
+ * "Invalid array length" (tapsLen <= 0). */
+VANTOREL_API void VANTOREL_CALL zelsFirlInit(float* taps, int32_t tapsLen, FirTapState* tapStPtr);
+
+/* Loads coefficients into the state's array: tapsLen floats copied from `taps`
+ * as bit patterns, in order (nothing when taps is the state's array), or +0.0
+ * everywhere when taps is null; tapsLoaded = 1. `taps` must not overlap the
+ * state's array unless it is that array.
+ * Reports "Null buffer pointer" (tapStPtr null). */
+VANTOREL_API void VANTOREL_CALL zelsFirlSetTaps(const float* taps, FirTapState* tapStPtr);
+
+/* Sets up *dlyStPtr on the caller's array `dlyl` of delayLen floats, where
+ * delayLen is tapsLen in single-rate mode and ceil(tapsLen / upFactor) in
+ * multi-rate mode. The array is not touched; delayLoaded = 0, so the delay line
+ * must be loaded with zelsFirlSetDlyl before filtering. Set it up again
+ * whenever the tap state's length or rate fields change.
+ * Reports "Null buffer pointer" (dlyl, dlyStPtr or tapStPtr null), then
+ * "Not filter mode" (multi-rate with a rate field out of its bounds). */
+VANTOREL_API void VANTOREL_CALL zelsFirlInitDlyl(const FirTapState* tapStPtr, float* dlyl,
+                                                 FirDelayState* dlyStPtr);
+
+/* Loads the delay line from `history`, past inputs oldest first: its n values
+ * go in reversed, the last history value into delayLine[0], as bit patterns
+ * (n = delayLen - 1 in single-rate mode, delayLen in multi-rate mode; the
+ * elements behind the first n are untouched). A null history zeroes all
+ * delayLen elements. When history is the delay line itself, its first n
+ * elements are reversed in place, unless the state is already loaded, in which
+ * case nothing changes. Otherwise history must not overlap the delay line.
+ * Sets delayLoaded = 1.
+ * Reports "Null buffer pointer" (dlyStPtr or tapStPtr null). */
+VANTOREL_API void VANTOREL_CALL zelsFirlSetDlyl(const FirTapState* tapStPtr, const float* history,
+                                                FirDelayState* dlyStPtr);
+
+/* Filters one block and leaves the delay line holding the newest inputs, so
+ * that consecutive blocks continue one signal.
+ * Single-rate: numIters inputs give numIters outputs,
+ *   y[n] = sum over k < N of t[k] * x[n-k], earlier inputs from the delay line.
+ * Multi-rate (U = upFactor, D = downFactor): numIters*D inputs give numIters*U
+ *   outputs. Input q sits at point upPhase + q*U of a U-times finer grid,
+ *   output i at point g = downPhase + i*D; with q the newest input at or before
+ *   g and u its distance from g, y = sum over k (while u + k*U < N) of
+ *   t[u + k*U] * x[q-k], or +0.0 when u >= N. That is zero insertion, filtering
+ *   at the fine rate and keeping every D-th output, without products of the
+ *   inserted zeros. Every call covers whole periods, so blocks line up.
+ * Products and sums are formed in double and rounded once to float per output.
+ * Single-rate sums go one product at a time in increasing k while outputs
+ * reach into the delay line; after that an odd output alone, then outputs two
+ * at a time over coefficient pairs, each pair's two products added first
+ * (t[0] alone first when N is odd). Multi-rate sums go one product at a time in
+ * increasing k. inSamps and outSamps must not overlap.
+ * Reports "Null buffer pointer" (dlyStPtr, tapStPtr, inSamps or outSamps null),
+ * "Invalid array length" (numIters <= 0), then "Not filter mode" (a state not
+ * loaded, i.e. a loaded flag other than 1; a multi-rate field out of its
+ * bounds; or delayLen not the length that the tap state now asks for). */
+VANTOREL_API void VANTOREL_CALL zelsbFirl(const FirTapState* tapStPtr, FirDelayState* dlyStPtr,
+                                          const float* inSamps, float* outSamps, int32_t numIters);
+
+/* ---- Up-sampling and down-sampling ------------------------------------------
+ * Samples move as bit patterns, so -0.0 and NaN payloads pass unchanged. Both
+ * report StatusBadArgument from the source unit "zelsampl", the first failed
+ * check of: "Invalid src array length" (srcLen <= 0), "Null buffer pointer"
+ * (src or dst null), "Null dstLen pointer", "Null phase pointer",
+ * "Invalid factor value" (factor <= 0), "Invalid phase value" (*phase < 0),
+ * "Invalid factor value" (*phase >= factor); a failed check leaves dst,
+ * *dstLen and *phase unchanged. */
+
+/* Zero insertion: writes srcLen*factor outputs, position *phase + k*factor
+ * holding src[k] and every other position +0.0; *dstLen = srcLen*factor. The
+ * phase is only read. dst may be src when that array has room for the whole
+ * output; otherwise they must not overlap.
+ * Also reports "Invalid factor value" when srcLen*factor exceeds INT32_MAX. */
+VANTOREL_API void VANTOREL_CALL zelsUpSample(const float* src, int32_t srcLen, float* dst, int32_t* dstLen,
+                                             int32_t factor, const int32_t* phase);
+
+/* Decimation: writes src[p], src[p+factor], ... for the indices below srcLen
+ * (p = *phase), that is ceil((srcLen - p) / factor) outputs, none when
+ * p >= srcLen; *dstLen = their number. *phase becomes the offset of the next
+ * sample to keep within the following block, so a signal down-sampled block by
+ * block gives the samples of one call. dst may be src; otherwise they must not
+ * overlap. */
+VANTOREL_API void VANTOREL_CALL zelsDownSample(const float* src, int32_t srcLen, float* dst, int32_t* dstLen,
+                                               int32_t factor, int32_t* phase);
+
 #ifdef __cplusplus
 }
 #endif

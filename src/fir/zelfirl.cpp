@@ -1,0 +1,234 @@
+// FIR tap and delay-line states with their set-ups, and block filtering in
+// single-rate and multi-rate mode.
+#include <stddef.h>
+#include <stdint.h>
+
+#include "core/bits.h"
+#include "core/context.h"
+#include "fir/bytes.h"
+#include "vantorel.h"
+
+using namespace vantorel;
+
+namespace {
+
+constexpr const char* kUnit = "zelfirl";
+
+// The multi-rate fields within their bounds: factors at least 1, each phase below its factor.
+bool rateFieldsInBounds(const FirTapState& tapSt) {
+    return tapSt.upFactor >= 1 && tapSt.downFactor >= 1 && tapSt.upPhase >= 0 &&
+           tapSt.upPhase < tapSt.upFactor && tapSt.downPhase >= 0 && tapSt.downPhase < tapSt.downFactor;
+}
+
+// The delay-line length a tap state asks for: tapsLen, or ceil(tapsLen / upFactor) in multi-rate mode.
+int32_t delayLenFor(const FirTapState& tapSt) {
+    if (tapSt.multiRate == 0) return tapSt.tapsLen;
+    const int32_t quotient = tapSt.tapsLen / tapSt.upFactor;
+    return tapSt.tapsLen % tapSt.upFactor != 0 ? quotient + 1 : quotient;
+}
+
+// Moves d[0..len-2] one place towards the end (d[len-1] drops out) and stores the new sample in d[0].
+void pushSample(float* d, int32_t len, const float* sample) {
+    for (int32_t m = len - 1; m > 0; --m) storeBits(d + m, loadBits(d + m - 1));
+    storeBits(d, loadBits(sample));
+}
+
+// Sum of t[u + k*U] * s[k*step] over k while u + k*U < N, the products added one
+// at a time in increasing k from 0.0, rounded once to float. `s` is the newest
+// sample; `step` walks towards older ones (+1 in the delay line, -1 in the input).
+float sequentialSum(const float* t, int32_t N, int32_t U, int32_t u, const float* s, ptrdiff_t step) {
+    double y = 0.0;
+    for (int32_t j = u; j < N; j += U, s += step) y = y + static_cast<double>(t[j]) * *s;
+    return static_cast<float>(y);
+}
+
+// Outputs n and n+1 (xn = x + n) over coefficient pairs: each pair's two products are
+// added to each other first, then to the output's sum; t[0] comes alone first when N is odd.
+void pairedSums(const float* t, int32_t N, const float* xn, float* yn) {
+    double y0 = 0.0, y1 = 0.0;
+    int32_t k = 0;
+    if (N % 2 != 0) {
+        y0 = static_cast<double>(t[0]) * xn[0];
+        y1 = static_cast<double>(t[0]) * xn[1];
+        k = 1;
+    }
+    for (; k < N; k += 2) {
+        const double tk = t[k], tk1 = t[k + 1];
+        y0 = y0 + (tk * xn[-k] + tk1 * xn[-k - 1]);
+        y1 = y1 + (tk * xn[1 - k] + tk1 * xn[-k]);
+    }
+    yn[0] = static_cast<float>(y0);
+    yn[1] = static_cast<float>(y1);
+}
+
+// d[m] = x[numIn-1-m] for m < min(M, numIn): the block's newest inputs, newest first.
+void refreshDelayLine(float* d, int32_t M, const float* x, int64_t numIn) {
+    const int64_t count = numIn < M ? numIn : M;
+    for (int64_t m = 0; m < count; ++m) storeBits(d + m, loadBits(x + numIn - 1 - m));
+}
+
+void filterSingleRate(const float* t, int32_t N, float* d, const float* x, float* y, int32_t L) {
+    if (N == 1) {
+        const uint32_t last = loadBits(x + L - 1);  // read before any output is written
+        for (int32_t n = 0; n < L; ++n) y[n] = static_cast<float>(static_cast<double>(t[0]) * x[n]);
+        storeBits(d, last);
+        return;
+    }
+    // First stretch: outputs that reach into the history, through the delay line.
+    const int32_t throughDelay = L < N ? L : N;
+    for (int32_t n = 0; n < throughDelay; ++n) {
+        pushSample(d, N, x + n);
+        y[n] = sequentialSum(t, N, 1, 0, d, 1);
+    }
+    if (L <= N) return;
+    // Second stretch, straight from the input: an odd output alone, then pairs of outputs.
+    int32_t n = N;
+    if ((L - N) % 2 != 0) {
+        y[n] = sequentialSum(t, N, 1, 0, x + n, -1);
+        ++n;
+    }
+    for (; n < L; n += 2) pairedSums(t, N, x + n, y + n);
+    refreshDelayLine(d, N, x, L);
+}
+
+// The first output position Pd + i*D at or beyond `target`.
+int64_t firstOutputFrom(int64_t target, int32_t Pd, int32_t D) {
+    if (Pd >= target) return Pd;
+    return Pd + (target - Pd + D - 1) / D * D;
+}
+
+// Multi-rate with U = 1: every grid point carries an input, and output i is the
+// single-rate output at input position Pd + i*D.
+void filterDecimating(const FirTapState& tapSt, float* d, int32_t M, const float* x, float* y, int32_t L) {
+    const float* t = tapSt.taps;
+    const int32_t N = tapSt.tapsLen, D = tapSt.downFactor, Pd = tapSt.downPhase;
+    const int64_t numIn = static_cast<int64_t>(L) * D;
+    const int64_t fromInput = firstOutputFrom(N, Pd, D);
+    const int64_t stretchEnd = fromInput < numIn ? fromInput : numIn;
+    int64_t i = 0;
+    // First stretch: inputs pass through the delay line while outputs reach into the history.
+    for (int64_t g = 0; g < stretchEnd; ++g) {
+        pushSample(d, M, x + g);
+        if (g == Pd + i * D) y[i++] = sequentialSum(t, N, 1, 0, d, 1);
+    }
+    // Second stretch: every term lies inside the block.
+    for (; i < L; ++i) y[i] = sequentialSum(t, N, 1, 0, x + Pd + i * D, -1);
+    refreshDelayLine(d, M, x, numIn);
+}
+
+// Multi-rate with U > 1, walking the U-times finer grid: input q arrives at Pu + q*U,
+// output i is taken at Pd + i*D from the polyphase branch u of the newest input.
+void filterResampling(const FirTapState& tapSt, float* d, int32_t M, const float* x, float* y, int32_t L) {
+    const float* t = tapSt.taps;
+    const int32_t N = tapSt.tapsLen, U = tapSt.upFactor, Pu = tapSt.upPhase;
+    const int32_t D = tapSt.downFactor, Pd = tapSt.downPhase;
+    const int64_t numOut = static_cast<int64_t>(L) * U, grid = numOut * D;
+    const int64_t fromInput = firstOutputFrom(U > N ? U : N, Pd, D);
+    const int64_t stretchEnd = fromInput < grid ? fromInput : grid;
+    int64_t q = 0, i = 0;  // the next input to arrive, the next output to compute
+    // First stretch: arriving inputs pass through the delay line, whose d[0] is the
+    // newest input at or before g.
+    for (int64_t g = 0; g < stretchEnd; ++g) {
+        if (g == Pu + q * U) pushSample(d, M, x + q++);
+        if (g == Pd + i * D) {
+            const int32_t u = static_cast<int32_t>((g - Pu + U) % U);
+            y[i++] = sequentialSum(t, N, U, u, d, 1);
+        }
+    }
+    // Second stretch: from here on every term lies inside the block.
+    for (; i < numOut; ++i) {
+        const int64_t g = Pd + i * D;
+        const int64_t newest = (g - Pu) / U;
+        const int32_t u = static_cast<int32_t>(g - Pu - newest * U);
+        y[i] = sequentialSum(t, N, U, u, x + newest, -1);
+    }
+    refreshDelayLine(d, M, x, static_cast<int64_t>(L) * D);
+}
+
+}  // namespace
+
+void VANTOREL_CALL zelsFirlInit(float* taps, int32_t tapsLen, FirTapState* tapStPtr) {
+    if (taps == nullptr || tapStPtr == nullptr)
+        return badArgument("zelsFirlInit", "Null buffer pointer", kUnit, __LINE__);
+    if (tapsLen <= 0) return badArgument("zelsFirlInit", "Invalid array length", kUnit, __LINE__);
+
+    tapStPtr->tapsLoaded = 0;
+    tapStPtr->downPhase = 0;
+    tapStPtr->upPhase = 0;
+    tapStPtr->multiRate = 0;
+    tapStPtr->tapsLen = tapsLen;
+    tapStPtr->downFactor = 1;
+    tapStPtr->upFactor = 1;
+    tapStPtr->taps = taps;
+    // The array is already the state's own: this only marks the coefficients loaded.
+    zelsFirlSetTaps(taps, tapStPtr);
+    tapStPtr->reserved = 0;
+}
+
+void VANTOREL_CALL zelsFirlSetTaps(const float* taps, FirTapState* tapStPtr) {
+    if (tapStPtr == nullptr) return badArgument("zelsFirlSetTaps", "Null buffer pointer", kUnit, __LINE__);
+
+    const ptrdiff_t bytes = static_cast<ptrdiff_t>(tapStPtr->tapsLen) * 4;
+    if (taps == nullptr)
+        fillBytes(tapStPtr->taps, 0, bytes);
+    else
+        copyBytes(tapStPtr->taps, taps, bytes);  // nothing to do when taps is the state's array
+    tapStPtr->tapsLoaded = 1;
+}
+
+void VANTOREL_CALL zelsFirlInitDlyl(const FirTapState* tapStPtr, float* dlyl, FirDelayState* dlyStPtr) {
+    if (dlyl == nullptr || dlyStPtr == nullptr || tapStPtr == nullptr)
+        return badArgument("zelsFirlInitDlyl", "Null buffer pointer", kUnit, __LINE__);
+    if (tapStPtr->multiRate != 0 && !rateFieldsInBounds(*tapStPtr))
+        return badArgument("zelsFirlInitDlyl", "Not filter mode", kUnit, __LINE__);
+
+    dlyStPtr->delayLine = dlyl;
+    dlyStPtr->delayLen = delayLenFor(*tapStPtr);
+    dlyStPtr->delayLoaded = 0;
+}
+
+void VANTOREL_CALL zelsFirlSetDlyl(const FirTapState* tapStPtr, const float* history,
+                                   FirDelayState* dlyStPtr) {
+    if (dlyStPtr == nullptr || tapStPtr == nullptr)
+        return badArgument("zelsFirlSetDlyl", "Null buffer pointer", kUnit, __LINE__);
+
+    float* d = dlyStPtr->delayLine;
+    // Single-rate keeps its last element as a working slot, outside the history.
+    const int32_t n = tapStPtr->multiRate == 0 ? dlyStPtr->delayLen - 1 : dlyStPtr->delayLen;
+    if (history == nullptr) {
+        fillBytes(d, 0, static_cast<ptrdiff_t>(dlyStPtr->delayLen) * 4);
+    } else if (history == d) {
+        // A loaded line is already newest first: reversing it again would undo that.
+        if (dlyStPtr->delayLoaded != 0) return;
+        for (int32_t i = 0; i < n / 2; ++i) {
+            const uint32_t older = loadBits(d + i);
+            storeBits(d + i, loadBits(d + n - 1 - i));
+            storeBits(d + n - 1 - i, older);
+        }
+    } else {
+        for (int32_t i = 0; i < n; ++i) storeBits(d + i, loadBits(history + n - 1 - i));
+    }
+    dlyStPtr->delayLoaded = 1;
+}
+
+void VANTOREL_CALL zelsbFirl(const FirTapState* tapStPtr, FirDelayState* dlyStPtr, const float* inSamps,
+                             float* outSamps, int32_t numIters) {
+    if (dlyStPtr == nullptr || tapStPtr == nullptr || inSamps == nullptr || outSamps == nullptr)
+        return badArgument("zelsbFirl", "Null buffer pointer", kUnit, __LINE__);
+    if (numIters <= 0) return badArgument("zelsbFirl", "Invalid array length", kUnit, __LINE__);
+    if (dlyStPtr->delayLoaded != 1 || tapStPtr->tapsLoaded != 1)
+        return badArgument("zelsbFirl", "Not filter mode", kUnit, __LINE__);
+    if (tapStPtr->multiRate != 0 && !rateFieldsInBounds(*tapStPtr))
+        return badArgument("zelsbFirl", "Not filter mode", kUnit, __LINE__);
+    if (dlyStPtr->delayLen != delayLenFor(*tapStPtr))
+        return badArgument("zelsbFirl", "Not filter mode", kUnit, __LINE__);
+
+    float* d = dlyStPtr->delayLine;
+    const int32_t M = dlyStPtr->delayLen;
+    if (tapStPtr->multiRate == 0)
+        filterSingleRate(tapStPtr->taps, M, d, inSamps, outSamps, numIters);
+    else if (tapStPtr->upFactor == 1)
+        filterDecimating(*tapStPtr, d, M, inSamps, outSamps, numIters);
+    else
+        filterResampling(*tapStPtr, d, M, inSamps, outSamps, numIters);
+}
