@@ -328,7 +328,7 @@ TEST_F(IirObjects, BlockFailuresArePassedOn) {
 // The stored status is never reset: after any earlier failure a set-up with
 // valid arguments ends unset, its blocks released.
 TEST_F(IirObjects, AnEarlierFailureUndoesASetUp) {
-    const float taps[] = {1, 0.5f, 1, 0.5f};
+    const float taps[6] = {1, 0.5f, 2, 1, 0.5f, 0.25f};
     for (const Constructor& setUp : kSetUps) {
         getErrorContext()->status = StatusNoMemory;
         clearReports();
