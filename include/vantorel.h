@@ -189,6 +189,160 @@ VANTOREL_API void VANTOREL_CALL zelsUpSample(const float* src, int32_t srcLen, f
  * overlap. */
 VANTOREL_API void VANTOREL_CALL zelsDownSample(const float* src, int32_t srcLen, float* dst, int32_t* dstLen,
                                                int32_t factor, int32_t* phase);
+/* ---- IIR filtering: low-level interface ----------------------------------
+ * A tap state describes the coefficients, a delay state the filter's memory.
+ * Both records and the arrays they point at belong to the caller; the
+ * library fills the records and rewrites the arrays in place, and never
+ * allocates or frees anything for them. One tap state may serve any number
+ * of delay lines (one per channel, say).
+ *
+ * Set-ups and the block filter return nothing: they report through the error
+ * context (source unit "zeliirl"), and success shows in the stored status. */
+
+/* How the `taps` argument of a tap set-up is given. */
+enum {
+    IirTypeDirectAlt = 0, /* the coefficient array itself; acts exactly as IirTypeDirect */
+    IirTypeDirect = 1,    /* the coefficient array itself */
+    IirTypeHandOver = 2   /* the address of a float* variable holding the array: the tap state
+                             takes the array's address and the variable is set to null */
+};
+
+/* The coefficient structure of a tap state. Kinds 1 and 3 are accepted and
+ * filtered as direct form; values outside 0..3 mark an unusable tap state. */
+enum { IirKindDirect = 0, IirKindBiquad = 2 };
+
+/* The marker of an IirState that holds its two blocks. */
+enum { IirStateMarker = 31725 };
+
+typedef struct IirTapState {
+    int32_t order;   /* direct form: the order N; biquad cascade: twice the section count */
+    float* taps;     /* the normalised coefficients, in the caller's array */
+    int32_t iirType; /* the set-up's iirType, stored unchanged and never read */
+    int32_t kind;    /* IirKindDirect or IirKindBiquad */
+} IirTapState;
+
+typedef struct IirDelayState {
+    /* The caller's `order` delay values: floats for real samples; for the
+     * complex filter objects, ComplexFloat values (re and im interleaved). */
+    float* delayLine;
+} IirDelayState;
+
+/* Sets up a direct-form filter of order `order` >= 0 in `tapStPtr`.
+ * `taps` holds 2*order + 2 floats, b0..bN then a0..aN, for
+ *   H(z) = (b0 + b1 z^-1 + ... + bN z^-N) / (a0 + a1 z^-1 + ... + aN z^-N).
+ * They are normalised in place by r = 1/a0 (double precision, each product
+ * rounded once): positions 0..N become b0*r..bN*r, positions N+1..2N become
+ * a1*r..aN*r, and position 2N+1 keeps aN. The tap state keeps the array's
+ * address; the array must stay valid and unchanged while it is in use.
+ * With IirTypeHandOver, `taps` is the address of a float* variable: the
+ * array it holds is used and the variable is set to null.
+ * Reports (StatusBadArgument, first failure only): "tapStPtr==0", "taps==0",
+ * "order < 0", "iirType is out of range", "*((float**)taps)==0" (hand-over
+ * variable null) -- all before touching anything -- then, after the tap
+ * state's fields are stored, "taps[order+1] equals zero" when a0 is +-0 or
+ * a NaN (the array is left as it was). */
+VANTOREL_API void VANTOREL_CALL zelsIirlInit(int32_t iirType, float* taps, int32_t order,
+                                             IirTapState* tapStPtr);
+
+/* Sets up a cascade of `numQuads` >= 1 biquad sections in `tapStPtr`
+ * (order = 2*numQuads). `taps` holds 6 floats per section, b0 b1 b2 a0 a1 a2,
+ * the sections in order; the filter is the product of the sections'
+ * (b0 + b1 z^-1 + b2 z^-2) / (a0 + a1 z^-1 + a2 z^-2). Normalised in place:
+ * position 0 holds the gain G = product of b0/a0 (kept in double across the
+ * sections, rounded once), positions 4s+1..4s+4 hold a1/a0, a2/a0, b1/b0,
+ * b2/b0 of section s; positions 4Q+1..6Q-1 keep stale values.
+ * IirTypeHandOver works as for zelsIirlInit.
+ * Reports: "tapStPtr==0", "taps==0", "numQuads <= 0", "iirType is out of
+ * range", "*((float**)taps)==0", then "taps[?] equals zero" when a section's
+ * b0, or then its a0, is +-0 or a NaN; the sections before it are already
+ * rewritten and position 0 still holds the first b0: such a tap state must
+ * not be used for filtering. */
+VANTOREL_API void VANTOREL_CALL zelsIirlInitBq(int32_t iirType, float* taps, int32_t numQuads,
+                                               IirTapState* tapStPtr);
+
+/* Links the caller's delay line `dlyl` of tapStPtr->order floats into
+ * `dlyStPtr` and clears those floats (nothing beyond them is written). With
+ * order 0 a null `dlyl` is accepted. Checks come in two groups; every failed
+ * check of a group is reported, then the function returns if the stored
+ * status is negative (from this call or from any earlier report):
+ *   "tapStPtr==0", "dlyStPtr==0";
+ *   "structure *tapStPtr wasn't initialized" (taps null; again for a kind
+ *   outside 0..3), "dlyl==0" (order > 0). */
+VANTOREL_API void VANTOREL_CALL zelsIirlInitDlyl(const IirTapState* tapStPtr, float* dlyl,
+                                                 IirDelayState* dlyStPtr);
+
+/* Filters `numIters` floats from `inSamps` into `outSamps` and advances the
+ * delay line, so that consecutive blocks filter one signal. Direct form II
+ * with reversed signal flow (direct form) or a cascade of direct-form-II
+ * sections behind the gain G (biquad), in double precision, each output and
+ * delay value rounded once when stored. From order 2 on, and for biquads,
+ * samples go two per step; block splits may change the last bits. The two
+ * arrays must not overlap. numIters 0 touches nothing.
+ * Checks in two groups, each group reported in full, then a status test as
+ * for zelsIirlInitDlyl:
+ *   "tapStPtr==0", "dlyStPtr==0", "inSamps==0", "outSamps==0";
+ *   "structure *tapStPtr wasn't initialized" (taps null; again for a kind
+ *   outside 0..3), "structure *dlyStPtr wasn't initialized" (order > 0 and
+ *   no delay line), "numIters < 0".
+ * A stopped call writes no sample and no delay value. */
+VANTOREL_API void VANTOREL_CALL zelsbIirl(const IirTapState* tapStPtr, IirDelayState* dlyStPtr,
+                                          const float* inSamps, float* outSamps, int32_t numIters);
+
+/* ---- IIR filtering: filter objects ----------------------------------------
+ * An IirState owns a normalised copy of the caller's coefficients and its
+ * delay line (two library blocks) from a successful set-up to zelIirFree.
+ * The caller's coefficient array is only read. An object set up for complex
+ * samples (zelcs...) must be run with zelcsbIir, one for real samples with
+ * zelsbIir; this is not checked. Source unit "zeliirh". */
+
+typedef struct IirState {
+    IirTapState tapSt;   /* taps: the object's normalised coefficient copy */
+    int32_t reserved;    /* neither read nor written */
+    IirDelayState dlySt; /* delayLine: the object's delay line */
+    int32_t marker;      /* IirStateMarker while set, 0 after zelIirFree */
+} IirState;
+
+/* Set-up of a filter object: direct form (2*order + 2 coefficients, layout
+ * of zelsIirlInit) or biquad cascade (6*numQuads, layout of zelsIirlInitBq),
+ * for real samples (zels...) or complex samples with real coefficients
+ * (zelcs...). Before the first set-up the record needs only a `marker`
+ * other than IirStateMarker. The delay line starts cleared.
+ * Reports, first failure only, leaving the record unchanged:
+ *   "statePtr==0", "tapVals==0", "order < 0" / "numQuads <= 0",
+ *   "iirType is out of range" (only 0 and 1 are accepted),
+ *   "IIR filter state structure is already initialized! Use zelIirFree to free it";
+ * StatusNoMemory "insufficiency of memory for IIR filter state" when a block
+ * cannot be had (also when its size does not fit in 32 bits), nothing held;
+ * a zero or NaN leading coefficient is reported by zelsIirlInit or
+ * zelsIirlInitBq and then passed on as StatusBacktrace: both blocks are
+ * released and `marker` is 0. The same Backtrace follows whenever the stored
+ * status is not StatusOk after the tap set-up, even from an earlier report. */
+VANTOREL_API void VANTOREL_CALL zelsIirInit(int32_t iirType, const float* tapVals, int32_t order,
+                                            IirState* statePtr);
+VANTOREL_API void VANTOREL_CALL zelsIirInitBq(int32_t iirType, const float* tapVals, int32_t numQuads,
+                                              IirState* statePtr);
+VANTOREL_API void VANTOREL_CALL zelcsIirInit(int32_t iirType, const float* tapVals, int32_t order,
+                                             IirState* statePtr);
+VANTOREL_API void VANTOREL_CALL zelcsIirInitBq(int32_t iirType, const float* tapVals, int32_t numQuads,
+                                               IirState* statePtr);
+
+/* Filters `numIters` samples through the object (zelsbIir: floats,
+ * zelcsbIir: ComplexFloat, the real and imaginary parts filtered apart with
+ * the same coefficients), advancing its delay line; the arrays must not
+ * overlap. Returns StatusOk, or the result of its own report:
+ * "statePtr==0", "IIR filter wasn't initialized" (StatusBadArgument), or
+ * StatusBacktrace after the kernel's own report ("inSamps==0",
+ * "outSamps==0", "numIters < 0" under "zelsbIirl" or "zelcsbIirl") or
+ * whenever the stored status is not StatusOk afterwards. */
+VANTOREL_API int32_t VANTOREL_CALL zelsbIir(IirState* statePtr, const float* inSamps, float* outSamps,
+                                            int32_t numIters);
+VANTOREL_API int32_t VANTOREL_CALL zelcsbIir(IirState* statePtr, const ComplexFloat* inSamps,
+                                             ComplexFloat* outSamps, int32_t numIters);
+
+/* Releases the object's two blocks and sets `marker` to 0; the other fields
+ * keep their values. Returns StatusOk, or the result of the report
+ * "statePtr==0" or "IIR filter wasn't initialized". */
+VANTOREL_API int32_t VANTOREL_CALL zelIirFree(IirState* statePtr);
 
 #ifdef __cplusplus
 }

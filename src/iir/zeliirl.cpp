@@ -1,0 +1,312 @@
+// IIR tap states (direct form and biquad cascades), delay lines, and the block
+// kernels for real and complex samples.
+#include <math.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "core/context.h"
+#include "iir/iir.h"
+#include "vantorel.h"
+
+using namespace vantorel;
+
+namespace {
+
+constexpr const char* kUnit = "zeliirl";
+constexpr const char* kTapStateUnset = "structure *tapStPtr wasn't initialized";
+
+// A leading coefficient that cannot be divided by: +0, -0 or a NaN.
+bool unusableDivisor(float v) { return v == 0.0f || isnan(v); }
+
+bool knownKind(int32_t kind) { return kind >= 0 && kind <= 3; }
+
+// Stores the set-up's fields; a hand-over takes the array out of the caller's variable.
+void storeTapState(IirTapState* tapStPtr, int32_t iirType, float* taps, int32_t order, int32_t kind) {
+    tapStPtr->iirType = iirType;
+    tapStPtr->taps = taps;
+    tapStPtr->order = order;
+    tapStPtr->kind = kind;
+    if (iirType == IirTypeHandOver) {
+        float** variable = reinterpret_cast<float**>(taps);
+        tapStPtr->taps = *variable;
+        *variable = nullptr;
+    }
+}
+
+// b0..bN stay in place and a1..aN move one place down over a0, all scaled by
+// 1/a0; each value is read before its position is written.
+void normaliseDirect(float* taps, int32_t order) {
+    float* const b = taps;
+    float* const a = taps + order;  // a[i] receives ai, which the caller left at a[i + 1]
+    const double r = 1.0 / a[1];
+    b[0] = static_cast<float>(b[0] * r);
+    for (int32_t i = 1; i <= order; ++i) {
+        b[i] = static_cast<float>(b[i] * r);
+        a[i] = static_cast<float>(a[i + 1] * r);
+    }
+}
+
+// Rewrites each section (b0 b1 b2 a0 a1 a2) as (a1/a0, a2/a0, b1/b0, b2/b0) at
+// positions 4s+1..4s+4, below the inputs of every later section, and puts the
+// product of the b0/a0 (kept in double across sections) at position 0.
+// Reports a section whose b0 or a0 cannot be divided by, and returns there.
+void normaliseBiquads(float* taps, int32_t numQuads) {
+    double G = 1.0;
+    const float* in = taps;
+    float* out = taps + 1;
+    for (int32_t s = 0; s < numQuads; ++s, in += 6, out += 4) {
+        const float b0 = in[0], b1 = in[1], b2 = in[2], a0 = in[3], a1 = in[4], a2 = in[5];
+        if (unusableDivisor(b0)) return badArgument("zelsIirlInitBq", "taps[?] equals zero", kUnit, __LINE__);
+        if (unusableDivisor(a0)) return badArgument("zelsIirlInitBq", "taps[?] equals zero", kUnit, __LINE__);
+        const double ra = 1.0 / a0;
+        const double rb = 1.0 / b0;
+        out[2] = static_cast<float>(b1 * rb);
+        out[0] = static_cast<float>(a1 * ra);
+        out[3] = static_cast<float>(b2 * rb);
+        out[1] = static_cast<float>(a2 * ra);
+        G = (b0 * ra) * G;
+    }
+    taps[0] = static_cast<float>(G);
+}
+
+// The two check groups of a delay-line set-up: every failed check of a group is
+// reported, then the stored status decides. True when the set-up may go on.
+bool delayLineChecksPass(const char* fn, const IirTapState* tapStPtr, const void* dlyl,
+                         const IirDelayState* dlyStPtr) {
+    if (tapStPtr == nullptr) badArgument(fn, "tapStPtr==0", kUnit, __LINE__);
+    if (dlyStPtr == nullptr) badArgument(fn, "dlyStPtr==0", kUnit, __LINE__);
+    if (getErrorStatus() < 0) return false;
+    if (tapStPtr->taps == nullptr) badArgument(fn, kTapStateUnset, kUnit, __LINE__);
+    if (!knownKind(tapStPtr->kind)) badArgument(fn, kTapStateUnset, kUnit, __LINE__);
+    if (tapStPtr->order > 0 && dlyl == nullptr) badArgument(fn, "dlyl==0", kUnit, __LINE__);
+    return getErrorStatus() >= 0;
+}
+
+// The two check groups of the block kernels, as for the delay-line set-up.
+bool kernelChecksPass(const char* fn, const IirTapState* tapStPtr, const IirDelayState* dlyStPtr,
+                      const void* inSamps, const void* outSamps, int32_t numIters) {
+    if (tapStPtr == nullptr) badArgument(fn, "tapStPtr==0", kUnit, __LINE__);
+    if (dlyStPtr == nullptr) badArgument(fn, "dlyStPtr==0", kUnit, __LINE__);
+    if (inSamps == nullptr) badArgument(fn, "inSamps==0", kUnit, __LINE__);
+    if (outSamps == nullptr) badArgument(fn, "outSamps==0", kUnit, __LINE__);
+    if (getErrorStatus() < 0) return false;
+    if (tapStPtr->taps == nullptr) badArgument(fn, kTapStateUnset, kUnit, __LINE__);
+    if (!knownKind(tapStPtr->kind)) badArgument(fn, kTapStateUnset, kUnit, __LINE__);
+    if (tapStPtr->order > 0 && dlyStPtr->delayLine == nullptr)
+        badArgument(fn, "structure *dlyStPtr wasn't initialized", kUnit, __LINE__);
+    if (numIters < 0) badArgument(fn, "numIters < 0", kUnit, __LINE__);
+    return getErrorStatus() >= 0;
+}
+
+// One channel of floats: every Stride-th float from base[offset]. Real samples
+// and delay values have Stride 1; the real or the imaginary parts of a
+// ComplexFloat array have Stride 2 and offset 0 or 1.
+template <typename T, int Stride>
+class Lane {
+  public:
+    Lane(T* base, int offset) : base_(base), offset_(offset) {}
+    T& operator[](int32_t i) const { return base_[offset_ + static_cast<ptrdiff_t>(i) * Stride]; }
+
+  private:
+    T* base_;
+    int offset_;
+};
+
+// The kernels below form every product and sum in double (each expression has a
+// double operand) and round only where a value is stored. The grouping inside
+// each expression is fixed: it decides the rounding and must not be changed.
+
+template <int S>
+void directOrder0(const float* b, Lane<const float, S> in, Lane<float, S> out, int32_t numIters) {
+    for (int32_t n = 0; n < numIters; ++n) out[n] = static_cast<float>(b[0] * static_cast<double>(in[n]));
+}
+
+// y = b0*x + z0; z0 = b1*x - y*a1, with y unrounded, or with y as stored when
+// `feedbackAsStored` (the imaginary parts of complex samples).
+template <int S>
+void directOrder1(const float* b, const float* a, Lane<float, S> z, Lane<const float, S> in,
+                  Lane<float, S> out, int32_t numIters, bool feedbackAsStored) {
+    for (int32_t n = 0; n < numIters; ++n) {
+        const double x = in[n];
+        const double u = b[0] * x + z[0];
+        out[n] = static_cast<float>(u);
+        const double y = feedbackAsStored ? static_cast<double>(out[n]) : u;
+        z[0] = static_cast<float>(b[1] * x - y * a[1]);
+    }
+}
+
+// Direct form II with reversed signal flow, one sample; the state updates use
+// the output as stored.
+template <int S>
+void directSingleStep(const float* b, const float* a, int32_t N, Lane<float, S> z, double x, float& yOut) {
+    yOut = static_cast<float>(b[0] * x + z[0]);
+    const double y = yOut;
+    for (int32_t l = 1; l < N; ++l) z[l - 1] = static_cast<float>((b[l] * x - y * a[l]) + z[l]);
+    z[N - 1] = static_cast<float>(b[N] * x - y * a[N]);
+}
+
+// Two samples in one pass over the state, with the outputs u0, u1 unrounded;
+// in exact arithmetic it equals two single steps. Every z is read before it
+// is overwritten.
+template <int S>
+void directPairStep(const float* b, const float* a, int32_t N, Lane<float, S> z, double x0, double x1,
+                    float& y0, float& y1) {
+    const double u0 = b[0] * x0 + z[0];
+    y0 = static_cast<float>(u0);
+    const double u1 = ((b[1] * x0 + b[0] * x1) - a[1] * u0) + z[1];
+    y1 = static_cast<float>(u1);
+    for (int32_t k = 2; k < N; ++k)
+        z[k - 2] = static_cast<float>((((b[k - 1] * x1 - a[k - 1] * u1) + b[k] * x0) - a[k] * u0) + z[k]);
+    z[N - 2] = static_cast<float>(((b[N - 1] * x1 - a[N - 1] * u1) + b[N] * x0) - a[N] * u0);
+    z[N - 1] = static_cast<float>(b[N] * x1 - a[N] * u1);
+}
+
+// Order N >= 2: pair steps on (0, 1), (2, 3), ...; an odd last sample takes a single step.
+template <int S>
+void directOrderN(const float* b, const float* a, int32_t N, Lane<float, S> z, Lane<const float, S> in,
+                  Lane<float, S> out, int32_t numIters) {
+    int32_t n = 0;
+    for (; n + 1 < numIters; n += 2) directPairStep<S>(b, a, N, z, in[n], in[n + 1], out[n], out[n + 1]);
+    if (n < numIters) directSingleStep<S>(b, a, N, z, in[n], out[n]);
+}
+
+// Section s of a cascade: its coefficients at taps[4s+1..4s+4], its w1 and w2 at z[2s], z[2s+1].
+struct Section {
+    float a1, a2, b1, b2;
+};
+
+inline Section sectionAt(const float* taps, int32_t s) {
+    const float* c = taps + 1 + 4 * static_cast<ptrdiff_t>(s);
+    return {c[0], c[1], c[2], c[3]};
+}
+
+// One sample through the gain and every direct-form-II section; the section
+// outputs pass on unrounded.
+template <int S>
+void biquadSingleStep(const float* taps, int32_t Q, Lane<float, S> z, double x, float& yOut) {
+    double g = taps[0] * x;
+    for (int32_t s = 0; s < Q; ++s) {
+        const Section c = sectionAt(taps, s);
+        const double w1 = z[2 * s], w2 = z[2 * s + 1];
+        const double w = (g - w1 * c.a1) - w2 * c.a2;
+        const double y = (w1 * c.b1 + w) + w2 * c.b2;
+        z[2 * s + 1] = z[2 * s];
+        z[2 * s] = static_cast<float>(w);
+        g = y;
+    }
+    yOut = static_cast<float>(g);
+}
+
+// Two samples through every section in one pass; wa enters the second sample's
+// recurrence unrounded.
+template <int S>
+void biquadPairStep(const float* taps, int32_t Q, Lane<float, S> z, double x0, double x1, float& y0,
+                    float& y1) {
+    double g0 = taps[0] * x0;
+    double g1 = taps[0] * x1;
+    for (int32_t s = 0; s < Q; ++s) {
+        const Section c = sectionAt(taps, s);
+        const double w1 = z[2 * s], w2 = z[2 * s + 1];
+        const double wa = (g0 - w1 * c.a1) - w2 * c.a2;
+        const double ya = (w1 * c.b1 + wa) + w2 * c.b2;
+        const double wb = (g1 - c.a1 * wa) - c.a2 * w1;
+        const double yb = (c.b1 * wa + wb) + w1 * c.b2;
+        z[2 * s] = static_cast<float>(wb);
+        z[2 * s + 1] = static_cast<float>(wa);
+        g0 = ya;
+        g1 = yb;
+    }
+    y0 = static_cast<float>(g0);
+    y1 = static_cast<float>(g1);
+}
+
+template <int S>
+void biquadCascade(const float* taps, int32_t Q, Lane<float, S> z, Lane<const float, S> in,
+                   Lane<float, S> out, int32_t numIters) {
+    int32_t n = 0;
+    for (; n + 1 < numIters; n += 2) biquadPairStep<S>(taps, Q, z, in[n], in[n + 1], out[n], out[n + 1]);
+    if (n < numIters) biquadSingleStep<S>(taps, Q, z, in[n], out[n]);
+}
+
+// Filters one channel through the path that the tap state's kind and order select.
+template <int S>
+void filterLane(const IirTapState& tapSt, Lane<float, S> z, Lane<const float, S> in, Lane<float, S> out,
+                int32_t numIters, bool order1FeedbackAsStored) {
+    const float* b = tapSt.taps;
+    const float* a = tapSt.taps + tapSt.order;  // a[i] = ai for i = 1..N
+    if (tapSt.kind == IirKindBiquad)
+        return biquadCascade<S>(tapSt.taps, tapSt.order / 2, z, in, out, numIters);
+    if (tapSt.order == 0) return directOrder0<S>(b, in, out, numIters);
+    if (tapSt.order == 1) return directOrder1<S>(b, a, z, in, out, numIters, order1FeedbackAsStored);
+    directOrderN<S>(b, a, tapSt.order, z, in, out, numIters);
+}
+
+}  // namespace
+
+void VANTOREL_CALL zelsIirlInit(int32_t iirType, float* taps, int32_t order, IirTapState* tapStPtr) {
+    if (tapStPtr == nullptr) return badArgument("zelsIirlInit", "tapStPtr==0", kUnit, __LINE__);
+    if (taps == nullptr) return badArgument("zelsIirlInit", "taps==0", kUnit, __LINE__);
+    if (order < 0) return badArgument("zelsIirlInit", "order < 0", kUnit, __LINE__);
+    if (iirType < 0 || iirType > 2)
+        return badArgument("zelsIirlInit", "iirType is out of range", kUnit, __LINE__);
+    if (iirType == IirTypeHandOver && *reinterpret_cast<float**>(taps) == nullptr)
+        return badArgument("zelsIirlInit", "*((float**)taps)==0", kUnit, __LINE__);
+
+    storeTapState(tapStPtr, iirType, taps, order, IirKindDirect);
+    const float a0 = tapStPtr->taps[order + 1];
+    if (unusableDivisor(a0)) return badArgument("zelsIirlInit", "taps[order+1] equals zero", kUnit, __LINE__);
+    normaliseDirect(tapStPtr->taps, order);
+}
+
+void VANTOREL_CALL zelsIirlInitBq(int32_t iirType, float* taps, int32_t numQuads, IirTapState* tapStPtr) {
+    if (tapStPtr == nullptr) return badArgument("zelsIirlInitBq", "tapStPtr==0", kUnit, __LINE__);
+    if (taps == nullptr) return badArgument("zelsIirlInitBq", "taps==0", kUnit, __LINE__);
+    if (numQuads <= 0) return badArgument("zelsIirlInitBq", "numQuads <= 0", kUnit, __LINE__);
+    if (iirType < 0 || iirType > 2)
+        return badArgument("zelsIirlInitBq", "iirType is out of range", kUnit, __LINE__);
+    if (iirType == IirTypeHandOver && *reinterpret_cast<float**>(taps) == nullptr)
+        return badArgument("zelsIirlInitBq", "*((float**)taps)==0", kUnit, __LINE__);
+
+    storeTapState(tapStPtr, iirType, taps, 2 * numQuads, IirKindBiquad);
+    normaliseBiquads(tapStPtr->taps, numQuads);
+}
+
+void VANTOREL_CALL zelsIirlInitDlyl(const IirTapState* tapStPtr, float* dlyl, IirDelayState* dlyStPtr) {
+    if (!delayLineChecksPass("zelsIirlInitDlyl", tapStPtr, dlyl, dlyStPtr)) return;
+
+    dlyStPtr->delayLine = dlyl;
+    for (int32_t i = 0; i < tapStPtr->order; ++i) dlyl[i] = 0.0f;
+}
+
+void VANTOREL_CALL zelsbIirl(const IirTapState* tapStPtr, IirDelayState* dlyStPtr, const float* inSamps,
+                             float* outSamps, int32_t numIters) {
+    if (!kernelChecksPass("zelsbIirl", tapStPtr, dlyStPtr, inSamps, outSamps, numIters)) return;
+    if (numIters == 0) return;
+
+    filterLane<1>(*tapStPtr, {dlyStPtr->delayLine, 0}, {inSamps, 0}, {outSamps, 0}, numIters, false);
+}
+
+namespace vantorel {
+
+void zelcIirlInitDlyl(const IirTapState* tapStPtr, ComplexFloat* dlyl, IirDelayState* dlyStPtr) {
+    if (!delayLineChecksPass("zelcIirlInitDlyl", tapStPtr, dlyl, dlyStPtr)) return;
+
+    dlyStPtr->delayLine = reinterpret_cast<float*>(dlyl);
+    for (int32_t i = 0; i < tapStPtr->order; ++i) dlyl[i] = ComplexFloat{0.0f, 0.0f};
+}
+
+// The real and the imaginary parts run through the same path one after the
+// other: they share nothing but the coefficients.
+void zelcsbIirl(const IirTapState* tapStPtr, IirDelayState* dlyStPtr, const ComplexFloat* inSamps,
+                ComplexFloat* outSamps, int32_t numIters) {
+    if (!kernelChecksPass("zelcsbIirl", tapStPtr, dlyStPtr, inSamps, outSamps, numIters)) return;
+    if (numIters == 0) return;
+
+    float* z = dlyStPtr->delayLine;
+    const float* in = reinterpret_cast<const float*>(inSamps);
+    float* out = reinterpret_cast<float*>(outSamps);
+    filterLane<2>(*tapStPtr, {z, 0}, {in, 0}, {out, 0}, numIters, false);
+    filterLane<2>(*tapStPtr, {z, 1}, {in, 1}, {out, 1}, numIters, true);
+}
+
+}  // namespace vantorel
