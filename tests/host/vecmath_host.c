@@ -151,7 +151,7 @@ static uint32_t lnAloneReference(uint32_t x) {
 }
 
 static void checkLn(int len) {
-    float src[64], dst[64];
+    float src[64] = {0}, dst[64];
     int i, pairsEnd = len - len % 2;
     for (i = 0; i < len; ++i) src[i] = floatOf(randomPattern());
     lnFn(src, dst, len);
@@ -170,8 +170,8 @@ static void checkLn(int len) {
 }
 
 static void checkPolar(int len) {
-    ComplexFloat z[64], back[64];
-    float mag[64], phase[64], m[64], p[64];
+    ComplexFloat z[64] = {{0}}, back[64];
+    float mag[64], phase[64], m[64] = {0}, p[64] = {0};
     int i;
     for (i = 0; i < len; ++i) {
         z[i].re = randomFloat(-149, 127);
