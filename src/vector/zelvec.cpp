@@ -22,7 +22,7 @@ constexpr uint32_t kSeedB = 0x3ED5A858u;  // 0.4172999858856201
 // Added to the pattern of S for an odd exponent: turns 2^j into 2^j * 1.41421353816986083984375.
 constexpr int32_t kSqrt2Fraction = 0x3504F3;
 
-// A group element's root as S * D / P: X = 2m * 4^j (times 2 for an odd exponent), S = 2^j
+// A group element's root as S * D / P: X = m * 4^j (times 2 for an odd exponent), S = 2^j
 // (times the float nearest sqrt 2), and D / P the result of two Heron steps for sqrt m from y.
 struct RootParts {
     double D;
