@@ -76,10 +76,11 @@ VANTOREL_API void VANTOREL_CALL zelsbMpy1(float val, float* dst, int32_t n);
  * The first 3 * (len / 3) elements go in groups of three through an
  * approximation with one division per group: for positive normal elements the
  * result is within one unit in the last place of the correctly rounded root
- * (6.0 gives 2.44948959, one below 2.44948983). A group element is taken as
- * the magnitude of its pattern with an implicit leading one: +0.0 gives +0.0,
- * -0.0 and subnormals are read with exponent -126 (-0.0 gives 2^-63.5),
- * +inf gives 2^64 and a NaN a finite value.
+ * (6.0 gives 2.44948959, one below 2.44948983). A group element is read as
+ * the magnitude of its pattern with an implicit leading one (F the fraction
+ * field): +0.0 gives +0.0, but -0.0 and subnormals are read as
+ * (1 + F / 2^23) * 2^-127 (-0.0 gives 2^-63.5), +inf as 2^128 (giving 2^64)
+ * and a NaN gives a finite value.
  * The last len % 3 elements are taken alone: the correctly rounded root, with
  * +0.0, +inf and NaN (quieted) kept; an element with its sign bit set is left
  * unchanged.
