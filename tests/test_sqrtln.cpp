@@ -1,6 +1,5 @@
-// Square root in groups of three and logarithm in pairs: the given values, long-double
-// references over the whole float range, position in the vector, the negative-element
-// report and the caller's floating-point control around the logarithm.
+// Square root in groups of three and logarithm in pairs against long-double references,
+// the negative-element report and the caller's floating-point control around the logarithm.
 #include <math.h>
 #include <stdint.h>
 #include <xmmintrin.h>
