@@ -75,7 +75,9 @@ void expectPairLn(uint32_t X, uint32_t got) {
     }
 }
 
-// An element alone: the correctly rounded ln x with the IEEE edge results.
+// An element alone: the correctly rounded ln x with the IEEE edge results. (Rounding the
+// double logarithm misses it by one unit for 5 of the 2^31 - 2^23 positive finite floats,
+// e.g. 0x41178FEB, whose logarithm lies within 2^-29 units of a rounding boundary.)
 void expectAloneLn(uint32_t X, uint32_t got) {
     uint32_t want;
     if ((X & 0x7FFFFFFFu) == 0)
