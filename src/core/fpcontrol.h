@@ -1,0 +1,37 @@
+// A scope in which the calling thread computes in IEEE double precision with
+// rounding to nearest and every floating-point exception masked.
+#pragma once
+
+#include <stdint.h>
+
+namespace vantorel {
+
+// The thread's floating-point control and status as found on entry: the SSE
+// control/status register and, on 32-bit x86, the x87 environment.
+struct FpState {
+    uint32_t mxcsr;
+#if defined(__i386__)
+    uint8_t x87Environment[28];
+#endif
+};
+
+// Saves the thread's state into `saved`, then selects round to nearest, double
+// precision, no flush or denormals-are-zero, every exception masked.
+void enterDoubleNearest(FpState* saved);
+// Puts back exactly the state that enterDoubleNearest saved, flags included.
+void restoreFpState(const FpState* saved);
+
+// Holds the double-precision, round-to-nearest setting from construction to destruction,
+// so that every return path of a function restores its caller's setting.
+class DoubleNearestScope {
+  public:
+    DoubleNearestScope() { enterDoubleNearest(&saved_); }
+    ~DoubleNearestScope() { restoreFpState(&saved_); }
+    DoubleNearestScope(const DoubleNearestScope&) = delete;
+    DoubleNearestScope& operator=(const DoubleNearestScope&) = delete;
+
+  private:
+    FpState saved_;
+};
+
+}  // namespace vantorel

@@ -1,0 +1,73 @@
+// Conversion of complex vectors between Cartesian and polar form, element by element,
+// with square root, arctangent, sine and cosine evaluated in double.
+#include <math.h>
+
+#include "core/bits.h"
+#include "core/context.h"
+#include "vantorel.h"
+
+using namespace vantorel;
+
+namespace {
+
+constexpr const char* kUnit = "zelcvrts";
+
+constexpr uint32_t kPlusInf = 0x7F800000u;
+// The float nearest to pi, 3.14159274.
+constexpr uint32_t kPi = 0x40490FDBu;
+
+inline bool isZero(uint32_t bits) { return (bits & ~kSignBit) == 0; }
+inline bool isNaN(uint32_t bits) { return (bits & ~kSignBit) > kPlusInf; }
+
+// Magnitude and phase of one element, as the patterns to store.
+struct Polar {
+    uint32_t mag;
+    uint32_t phase;
+};
+
+// On the real axis (imaginary part +-0 or NaN) the phase is 0 or +pi.
+Polar onRealAxis(uint32_t reBits) {
+    if (isZero(reBits) || isNaN(reBits)) return {0u, 0u};
+    if (reBits & kSignBit) return {reBits ^ kSignBit, kPi};
+    return {reBits, 0u};
+}
+
+Polar toPolar(const ComplexFloat* z) {
+    const uint32_t reBits = loadBits(&z->re), imBits = loadBits(&z->im);
+    if (isZero(imBits) || isNaN(imBits)) return onRealAxis(reBits);
+    // A NaN real part becomes both results, quieted, whatever the C library's atan2 makes of it.
+    if (isNaN(reBits)) return {reBits | 0x00400000u, reBits | 0x00400000u};
+    const double re = floatOf(reBits), im = floatOf(imBits);
+    // The squares of floats are exact in double and their sum cannot overflow.
+    const float mag = static_cast<float>(sqrt(im * im + re * re));
+    const float phase = static_cast<float>(atan2(im, re));
+    return {bitsOf(mag), bitsOf(phase)};
+}
+
+}  // namespace
+
+void VANTOREL_CALL zelcbCartToPolar(const ComplexFloat* src, float* mag, float* phase, int32_t length) {
+    if (length <= 0) return badArgument("zelcbCartToPolar", "length<=0", kUnit, __LINE__);
+    if (src == nullptr) return badArgument("zelcbCartToPolar", "src==0", kUnit, __LINE__);
+    if (mag == nullptr) return badArgument("zelcbCartToPolar", "mag==0", kUnit, __LINE__);
+    if (phase == nullptr) return badArgument("zelcbCartToPolar", "phase==0", kUnit, __LINE__);
+
+    for (int32_t i = 0; i < length; ++i) {
+        const Polar p = toPolar(src + i);
+        storeBits(mag + i, p.mag);
+        storeBits(phase + i, p.phase);
+    }
+}
+
+void VANTOREL_CALL zelcbPolarToCart(const float* mag, const float* phase, ComplexFloat* dst, int32_t length) {
+    if (length <= 0) return badArgument("zelcbPolarToCart", "length<=0", kUnit, __LINE__);
+    if (mag == nullptr) return badArgument("zelcbPolarToCart", "mag==0", kUnit, __LINE__);
+    if (phase == nullptr) return badArgument("zelcbPolarToCart", "phase==0", kUnit, __LINE__);
+    if (dst == nullptr) return badArgument("zelcbPolarToCart", "dst==0", kUnit, __LINE__);
+
+    for (int32_t i = 0; i < length; ++i) {
+        const double m = mag[i], p = phase[i];
+        dst[i].re = static_cast<float>(cos(p) * m);
+        dst[i].im = static_cast<float>(sin(p) * m);
+    }
+}
