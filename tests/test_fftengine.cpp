@@ -58,6 +58,10 @@ void transform(std::vector<ComplexFloat>& z, int n, int32_t sign) {
 // 1.7 eps up to order 16, a wrong twiddle or index gives errors of order 1.
 double bound(int n) { return kEps * (1.0 + 0.5 * n); }
 
+// The float nearest to a - b computed exactly: what a butterfly stores when its product
+// is kept unrounded and meets the negated rounded product.
+float residual(long double exact) { return static_cast<float>(exact - static_cast<float>(exact)); }
+
 }  // namespace
 
 TEST_F(FftEngine, PermutationMovesEachPointToItsBitReversedPosition) {
@@ -157,5 +161,55 @@ TEST_F(FftEngine, ConstantGoesToTheFirstBinAndTheRoundTripScalesByM) {
         std::vector<long double> scaled;
         for (const ComplexFloat& p : input) scaled.insert(scaled.end(), {p.re * M * 1.0L, p.im * M * 1.0L});
         EXPECT_LE(rmsRelativeError(&w[0].re, scaled), 2 * bound(n)) << n;
+    }
+}
+
+TEST_F(FftEngine, ButterfliesRoundOnlyWhenTheyStore) {
+    // Sums of one radix-4 butterfly (M = 4, no twiddles) group as (a + b) + (c + d):
+    // with 2^-60 parts, (a + c) + (b + d) would give 2^-59, float sums of 2^-30 parts 0.
+    const struct {
+        float a, b, c, d, x0;
+    } sums[] = {
+        {1.0f, 0x1p-60f, -1.0f, 0x1p-60f, 0.0f},
+        {1.0f, 0x1p-30f, -1.0f, 0x1p-30f, 0x1p-29f},
+    };
+    for (const auto& row : sums) {
+        for (int32_t sign : {1, -1}) {
+            std::vector<ComplexFloat> z = {{row.a, 0}, {row.b, 0}, {row.c, 0}, {row.d, 0}};
+            complexFft(z.data(), 4, sign, getTwiddleGroups(2));
+            EXPECT_EQ(bits(z[0].re), bits(row.x0)) << row.b << " sign " << sign;
+        }
+    }
+    // A product with a twiddle keeps all its bits until the sum that meets it. Each case
+    // feeds, in bit-reversed order, impulses that the earlier stages spread into constant
+    // blocks u (at point 0) and v (at `at`), so that the stage under test computes
+    // u + w v at point 1; u cancels the rounded w v and leaves the rounding residual.
+    const float v = 1.0f + 0x1p-23f;
+    const struct {
+        const char* stage;
+        int n;
+        int32_t at;
+        const ComplexFloat* (*twiddle)();
+    } cases[] = {
+        // The radix-2 stage of an 8-point kernel: w = W8^1.
+        {"radix-2 of 8", 3, 4, []() -> const ComplexFloat* { return getTwiddleGroups(3) + 3; }},
+        // The span-4 radix-4 stage of 16 points: the block at offset 4 takes W16^2.
+        {"radix-4 span 4", 4, 4, []() -> const ComplexFloat* { return getTwiddleGroups(4) + 4; }},
+        // The combining stage of 2048 points: W2048^1 from the main table.
+        {"combine 2048", 11, 1024, []() -> const ComplexFloat* { return getTwiddleGroups(11) + 1; }},
+        // The first combining stage of 32768 points: W2048^1 = V^8 from the appendix.
+        {"combine 32768", 15, 1024, []() -> const ComplexFloat* { return getTwiddleGroups(15) + 8192 + 8; }},
+    };
+    for (const auto& c : cases) {
+        const ComplexFloat w = *c.twiddle();
+        const long double wvRe = static_cast<long double>(w.re) * v,
+                          wvIm = static_cast<long double>(w.im) * v;
+        std::vector<ComplexFloat> z(size_t{1} << c.n, {0.0f, 0.0f});
+        z[0] = {-static_cast<float>(wvRe), -static_cast<float>(wvIm)};
+        z[c.at] = {v, 0.0f};
+        complexFft(z.data(), 1 << c.n, 1, getTwiddleGroups(c.n));
+        EXPECT_NE(residual(wvRe), 0.0f) << c.stage;
+        EXPECT_EQ(bits(z[1].re), bits(residual(wvRe))) << c.stage;
+        EXPECT_EQ(bits(z[1].im), bits(residual(wvIm))) << c.stage;
     }
 }
