@@ -39,9 +39,12 @@ long double floatSpacing(long double x) {
     return ldexpl(1.0L, e - 24);
 }
 
-// Within one float spacing (plus `slack`) of the exact value; an exact zero must be a zero.
+// The float nearest to the exact value (within `slack` more); an exact zero must be a zero.
+// The 1e-15 covers values within double rounding of a midpoint between two floats. Being
+// the nearest float makes the tables alike on every platform, whatever its libm.
 ::testing::AssertionResult nearFloat(float got, long double exact, long double slack = 0.0L) {
-    if (fabsl(got - exact) <= floatSpacing(exact) + slack) return ::testing::AssertionSuccess();
+    if (fabsl(got - exact) <= 0.5L * floatSpacing(exact) + slack + 1e-15L * fabsl(exact))
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << got << " vs " << static_cast<double>(exact);
 }
 
