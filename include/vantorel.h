@@ -404,6 +404,47 @@ VANTOREL_API void VANTOREL_CALL zelcbCartToPolar(const ComplexFloat* src, float*
  * Reports "length<=0", then "mag==0", "phase==0", "dst==0" (nothing written). */
 VANTOREL_API void VANTOREL_CALL zelcbPolarToCart(const float* mag, const float* phase, ComplexFloat* dst,
                                                  int32_t length);
+/* ---- Real and CCS transforms ---------------------------------------------
+ * A real signal of N = 2^order floats and its spectrum in the CCS layout: the bins
+ * k = 0..N/2 of the conjugate-symmetric spectrum, Re X[k] at float 2k and Im X[k] at
+ * float 2k + 1, N + 2 floats in all (2 for order 0); the other bins are
+ * X[N - k] = conj(X[k]). Im X[0] and Im X[N/2] are written as 0 and never read.
+ *
+ * Tables for each order are built on first use and cached process-wide (no lock:
+ * callers serialise their calls); FftFreeTables releases them again. */
+
+/* Flags of zelsRealFft and zelsCcsFft; bits not listed are ignored. A transform needs
+ * exactly one of FftForward and FftInverse. */
+enum {
+    FftForward = 1,    /* exponent -2 pi i nk/N, no scaling */
+    FftInverse = 2,    /* exponent +2 pi i nk/N, result multiplied by 1/N */
+    FftInitOnly = 4,   /* build and cache the tables of the order; samps is not used */
+    FftFreeTables = 8, /* release the tables of the order; nothing is checked */
+    FftNoScale = 16    /* with FftInverse: leave out the 1/N */
+};
+
+/* In place, samps holding N + 2 floats: the signal x[0..N-1] becomes its spectrum
+ * X[k] = sum x[n] e^(-2 pi i nk/N) (FftForward) or (1/N) sum x[n] e^(+2 pi i nk/N)
+ * (FftInverse), k = 0..N/2, in the CCS layout. Floats N and N + 1 are output only.
+ * With FftFreeTables (checked first) the tables of the order are released and the call
+ * returns; the merge table of zelsCcsFft stays. Otherwise the reports, in order:
+ *   "order<0", "order>31" (StatusBadArgument);
+ *   "No working Twd memory" (StatusNoMemory) when the tables of an order >= 2 cannot
+ *     be built even after releasing every cached table; the cache is then empty;
+ *   FftInitOnly set: the call returns here with its tables cached;
+ *   "samps==0", "(flags & 1) && (flags & 2)", "(flags & 1)==0 && (flags & 2)==0"
+ *     (StatusBadArgument; the tables of the order stay cached).
+ * After a report samps is untouched. Orders up to 29 run as memory allows; the tables
+ * of orders 30 and 31 exceed 32-bit sizes and always give "No working Twd memory". */
+VANTOREL_API void VANTOREL_CALL zelsRealFft(float* samps, int32_t order, int32_t flags);
+
+/* In place, samps holding N + 2 floats: the CCS spectrum X in floats 0..N+1 becomes the
+ * real signal x[n] = sum X[k] e^(-2 pi i nk/N) (FftForward) or
+ * (1/N) sum X[k] e^(+2 pi i nk/N) (FftInverse), n = 0..N-1, in floats 0..N-1, the sums
+ * over k = 0..N-1 with X completed by conjugate symmetry. Floats 1 and N + 1 are not
+ * read; floats N and N + 1 are left unchanged. Flags, reports and tables as
+ * zelsRealFft, with the merge table in place of the split table. */
+VANTOREL_API void VANTOREL_CALL zelsCcsFft(float* samps, int32_t order, int32_t flags);
 
 #ifdef __cplusplus
 }

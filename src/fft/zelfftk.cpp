@@ -1,0 +1,206 @@
+// The complex FFT engine: bit-reversal permutation, radix-4 kernels up to 1024 points
+// and the radix-2 stages that join kernel results into 16384-point blocks and beyond.
+#include <stdint.h>
+#include <string.h>
+
+#include "fft/engine.h"
+#include "fft/tables.h"
+
+namespace vantorel {
+
+namespace {
+
+// The combining stages read their twiddles in chunks of this many consecutive k.
+constexpr int32_t kChunk = 128;
+
+// A complex value held unrounded: butterflies round only when they store.
+struct Complex {
+    double re, im;
+};
+
+Complex widen(const ComplexFloat& z) { return {z.re, z.im}; }
+
+void store(ComplexFloat& out, double re, double im) {
+    out.re = static_cast<float>(re);
+    out.im = static_cast<float>(im);
+}
+
+// w·z with w = (wre, wim), formed as (w.re z.re - w.im z.im, w.re z.im + w.im z.re).
+Complex product(double wre, double wim, const ComplexFloat& z) {
+    return {wre * z.re - wim * z.im, wre * z.im + wim * z.re};
+}
+
+// A stored (forward) twiddle times z; its conjugate in the inverse direction.
+template <bool kForward>
+Complex twiddled(const ComplexFloat& t, const ComplexFloat& z) {
+    return product(t.re, kForward ? t.im : -t.im, z);
+}
+
+void swapPoints(ComplexFloat* data, int32_t x, int32_t y) {
+    uint64_t a, b;
+    memcpy(&a, data + x, sizeof a);
+    memcpy(&b, data + y, sizeof b);
+    memcpy(data + x, &b, sizeof b);
+    memcpy(data + y, &a, sizeof a);
+}
+
+// One radix-4 stage of span s over C points: each block of 4s points joins four
+// s-point transforms. In bit-reversed order the block at offset s holds the points
+// of the double index, so it takes W^2j and the block at 2s takes W^j.
+template <bool kForward>
+void radix4Stage(ComplexFloat* x, int32_t C, int32_t s, const ComplexFloat* groups) {
+    const int32_t groupStep = C / (4 * s);
+    for (int32_t first = 0; first < C; first += 4 * s) {
+        ComplexFloat* p = x + first;
+        for (int32_t k = 0; k < s; ++k) {
+            // Group j = k C/(4s) holds W^j, W^2j, W^3j; k = 0 needs no products.
+            const ComplexFloat* t = groups + 3 * (k * groupStep);
+            const Complex a = widen(p[k]);
+            const Complex b = k == 0 ? widen(p[k + s]) : twiddled<kForward>(t[1], p[k + s]);
+            const Complex c = k == 0 ? widen(p[k + 2 * s]) : twiddled<kForward>(t[0], p[k + 2 * s]);
+            const Complex d = k == 0 ? widen(p[k + 3 * s]) : twiddled<kForward>(t[2], p[k + 3 * s]);
+            const Complex sum = {a.re + b.re, a.im + b.im}, dif = {a.re - b.re, a.im - b.im};
+            const Complex cdSum = {c.re + d.re, c.im + d.im}, cdDif = {c.re - d.re, c.im - d.im};
+            // -i (c' - d') forward, +i (c' - d') inverse.
+            const Complex r = kForward ? Complex{cdDif.im, -cdDif.re} : Complex{-cdDif.im, cdDif.re};
+            store(p[k], sum.re + cdSum.re, sum.im + cdSum.im);
+            store(p[k + s], dif.re + r.re, dif.im + r.im);
+            store(p[k + 2 * s], sum.re - cdSum.re, sum.im - cdSum.im);
+            store(p[k + 3 * s], dif.re - r.re, dif.im - r.im);
+        }
+    }
+}
+
+// The radix-2 stage of an odd-order kernel: each block of eight points joins two
+// 4-point transforms with w_k = e^(-i pi k/4), k = 0..3 (the values of group C/8).
+template <bool kForward>
+void radix2Stage8(ComplexFloat* x, int32_t C, const ComplexFloat* groups) {
+    const ComplexFloat* w = groups + 3 * (C / 8);
+    for (int32_t first = 0; first < C; first += 8) {
+        ComplexFloat* p = x + first;
+        for (int32_t k = 0; k < 4; ++k) {
+            const Complex a = widen(p[k]);
+            const Complex t = k == 0 ? widen(p[4]) : twiddled<kForward>(w[k - 1], p[k + 4]);
+            store(p[k], a.re + t.re, a.im + t.im);
+            store(p[k + 4], a.re - t.re, a.im - t.im);
+        }
+    }
+}
+
+template <bool kForward>
+void radix4Kernel(ComplexFloat* data, int32_t C, const ComplexFloat* groups) {
+    int32_t c = 0;
+    while ((int32_t{1} << c) < C) ++c;
+    radix4Stage<kForward>(data, C, 1, groups);
+    int32_t s = 4;
+    if (c % 2 == 1) {
+        radix2Stage8<kForward>(data, C, groups);
+        s = 8;
+    }
+    for (; 4 * s <= C; s *= 4) radix4Stage<kForward>(data, C, s, groups);
+}
+
+void runKernel(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFloat* groups) {
+    if (sign > 0)
+        radix4KernelForward(data, count, groups);
+    else
+        radix4KernelInverse(data, count, groups);
+}
+
+// A + t and A - t, t = w·B, for one butterfly of a combining stage.
+void butterfly2(ComplexFloat& A, ComplexFloat& B, const Complex& t) {
+    const Complex a = widen(A);
+    store(A, a.re + t.re, a.im + t.im);
+    store(B, a.re - t.re, a.im - t.im);
+}
+
+// One combining stage: every pair of adjacent s-point blocks becomes one 2s-point
+// block. w_k = table[k stride] for k < s/2 and -i table[(k - s/2) stride] above,
+// conjugated in the inverse direction. Chunks of k run over all block pairs in turn.
+template <bool kForward>
+void radix2Stage(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat* table, int32_t stride) {
+    const int32_t half = s / 2;
+    for (int32_t chunk = 0; chunk < half; chunk += kChunk) {
+        for (int32_t first = 0; first < size; first += 2 * s) {
+            ComplexFloat* A = data + first;
+            ComplexFloat* B = A + s;
+            for (int32_t k = chunk; k < chunk + kChunk; ++k) {
+                const ComplexFloat& w = table[k * stride];
+                const double wim = kForward ? w.im : -w.im;
+                butterfly2(A[k], B[k], k == 0 ? widen(B[0]) : product(w.re, wim, B[k]));
+                // -i (w.re + i wim) = wim - i w.re forward; +i (w.re + i wim) = -wim + i w.re inverse.
+                const Complex upper = kForward ? Complex{wim, -w.re} : Complex{-wim, w.re};
+                butterfly2(A[k + half], B[k + half], product(upper.re, upper.im, B[k + half]));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void bitReversePermute(ComplexFloat* data, int32_t count, const int32_t* list) {
+    if (count < 4) return;
+    // Position h H + 2i + l moves to l H + 2 reverse(i) + h.
+    const int32_t H = count / 2;
+    int32_t w = 0;
+    for (; list[w] != 0; w += 2) {
+        const int32_t i = list[w] / 4, c = list[w + 1] / 4;
+        swapPoints(data, 2 * i, 2 * c);
+        swapPoints(data, H + 2 * i + 1, H + 2 * c + 1);
+        swapPoints(data, H + 2 * i, 2 * c + 1);
+        swapPoints(data, 2 * i + 1, H + 2 * c);
+    }
+    swapPoints(data, 1, H);  // i = 0, its own reversal, is not listed
+    for (++w; list[w] != 0; ++w) {
+        const int32_t i = list[w] / 4;
+        swapPoints(data, 2 * i + 1, H + 2 * i);
+    }
+}
+
+void radix4KernelForward(ComplexFloat* data, int32_t count, const ComplexFloat* groups) {
+    radix4Kernel<true>(data, count, groups);
+}
+
+void radix4KernelInverse(ComplexFloat* data, int32_t count, const ComplexFloat* groups) {
+    radix4Kernel<false>(data, count, groups);
+}
+
+void radix2CombineStages(ComplexFloat* data, int32_t size, int32_t span, const ComplexFloat* twiddles,
+                         int32_t fullSize, int32_t sign) {
+    // Inside a 16384-point block of a longer transform the stages share the block's own
+    // quarter circle (the appendix); otherwise they stride through the main table.
+    const bool fromAppendix = fullSize > kBlockSize && span < kBlockSize;
+    const ComplexFloat* table = fromAppendix ? twiddles + fullSize / 4 : twiddles;
+    for (int32_t s = span; 2 * s <= size; s *= 2) {
+        const int32_t stride = fromAppendix ? (kBlockSize / 2) / s : fullSize / (2 * s);
+        if (sign > 0)
+            radix2Stage<true>(data, size, s, table, stride);
+        else
+            radix2Stage<false>(data, size, s, table, stride);
+    }
+}
+
+void complexFft(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFloat* twiddles) {
+    const int32_t M = count;
+    if (M <= 1) return;
+    if (M == 2) {
+        const Complex y0 = widen(data[0]), y1 = widen(data[1]);
+        store(data[0], y0.re + y1.re, y0.im + y1.im);
+        store(data[1], y0.re - y1.re, y0.im - y1.im);
+        return;
+    }
+    if (M <= kKernelSize) return runKernel(data, M, sign, twiddles);
+
+    // Each 1024-point stretch is finished first, then each block, then the whole array.
+    const int32_t blk = M >= kBlockSize ? kBlockSize : M;
+    const ComplexFloat* groups = getTwiddleGroups(kGroupOrderMax);
+    for (int32_t first = 0; first < M; first += blk) {
+        ComplexFloat* block = data + first;
+        for (int32_t stretch = blk - kKernelSize; stretch >= 0; stretch -= kKernelSize)
+            runKernel(block + stretch, kKernelSize, sign, groups);
+        radix2CombineStages(block, blk, kKernelSize, twiddles, M, sign);
+    }
+    if (blk < M) radix2CombineStages(data, M, blk, twiddles, M, sign);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,212 @@
+// The FFT table cache: each table is derived from one temporary quarter-wave sine
+// table, stored in a slot of the error context by order and handed out until released.
+#include <math.h>
+#include <stdint.h>
+
+#include "core/context.h"
+#include "core/memory.h"
+#include "fft/tables.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+bool validOrder(int32_t n) { return n >= 0 && n < kCacheSlots; }
+
+// A library block of `bytes`; a size beyond a 32-bit signed count counts as no memory.
+void* allocate(int64_t bytes) { return bytes > INT32_MAX ? nullptr : libAlloc(static_cast<int32_t>(bytes)); }
+
+void releaseSlot(void*& slot) {
+    libFree(slot);
+    slot = nullptr;
+}
+
+// W^m of order log2 L from its sine table, for 0 <= m < 3L/4. The bounds are taken
+// exactly as written (m = Q in the first form, m = L/2 in the second): they fix the
+// signs of the zero parts.
+ComplexFloat twiddleFromSines(const float* s, int32_t L, int32_t m) {
+    const int32_t Q = L / 4;
+    if (m <= Q) return {s[Q - m], -s[m]};
+    if (m <= L / 2) return {-s[m - Q], -s[L / 2 - m]};
+    return {-s[3 * L / 4 - m], s[m - L / 2]};
+}
+
+// Fills the B + 1 words of a list, B = 2^(n-2) >= 1, keeping c, the (n-2)-bit reversal
+// of i, by adding 1 at the top bit and carrying downwards.
+void fillBitReversalList(int32_t* list, int32_t B) {
+    int32_t front = 0, back = B - 1, c = 0;
+    for (int32_t i = 1; i < B; ++i) {
+        int32_t e = B / 2;
+        while (e <= c) {
+            c -= e;
+            e /= 2;
+        }
+        c += e;
+        if (i < c) {
+            list[front++] = 4 * i;
+            list[front++] = 4 * c;
+        } else if (i == c) {
+            list[back--] = 4 * i;
+        }
+    }
+    list[front] = 0;
+    list[B] = 0;
+}
+
+}  // namespace
+
+float* buildSineQuarterTable(int32_t n) {
+    if (!validOrder(n)) return nullptr;
+    const int64_t L = int64_t{1} << n;
+    const int64_t Q = L / 4;
+    auto* s = static_cast<float*>(allocate(Q * 4 + 4));
+    if (s == nullptr) return nullptr;
+    const double step = kTwoPi / static_cast<double>(L);
+    // Sines up to an eighth of the circle, cosines of the complementary angle above it:
+    // every argument stays at or below pi/4.
+    const int32_t eighth = static_cast<int32_t>(L / 8);
+    for (int32_t i = 0; i <= eighth; ++i) s[i] = static_cast<float>(sin(i * step));
+    for (int32_t i = eighth + 1; i <= Q; ++i) s[i] = static_cast<float>(cos((Q - i) * step));
+    return s;
+}
+
+ComplexFloat* getTwiddleGroups(int32_t n) {
+    if (!validOrder(n)) return nullptr;
+    if (n > kGroupOrderMax) return getTwiddleGroups(kGroupOrderMax) ? getLargeTwiddles(n) : nullptr;
+    void*& slot = getErrorContext()->twiddleGroupTables[n];
+    if (slot != nullptr) return static_cast<ComplexFloat*>(slot);
+
+    const int32_t L = 1 << n, Q = L / 4;
+    auto* groups = static_cast<ComplexFloat*>(libAlloc(Q * 32 + 32));
+    if (groups == nullptr) return nullptr;
+    float* s = buildSineQuarterTable(n);
+    if (s == nullptr) {
+        libFree(groups);
+        return nullptr;
+    }
+    for (int32_t j = 0; j <= Q; ++j) {
+        groups[3 * j] = twiddleFromSines(s, L, j);
+        groups[3 * j + 1] = twiddleFromSines(s, L, 2 * j);
+        groups[3 * j + 2] = twiddleFromSines(s, L, 3 * j);
+    }
+    libFree(s);
+    slot = groups;
+    return groups;
+}
+
+ComplexFloat* getLargeTwiddles(int32_t n) {
+    if (!validOrder(n)) return nullptr;
+    void*& slot = getErrorContext()->largeTwiddleTables[n];
+    if (slot != nullptr) return static_cast<ComplexFloat*>(slot);
+
+    const int64_t Q = (int64_t{1} << n) / 4;
+    const bool withAppendix = n > kAppendixOrder;
+    auto* table = static_cast<ComplexFloat*>(allocate((withAppendix ? Q + kAppendixSize : Q) * 8));
+    if (table == nullptr) return nullptr;
+    float* s = buildSineQuarterTable(n);
+    if (s == nullptr) {
+        libFree(table);
+        return nullptr;
+    }
+    for (int32_t i = 0; i < Q; ++i) table[i] = {s[Q - i], -s[i]};
+    if (withAppendix) {
+        // V^i = W^(t i): the 16384-point quarter circle taken from the same sines.
+        const int32_t t = 1 << (n - kAppendixOrder);
+        for (int32_t i = 0; i < kAppendixSize; ++i) table[Q + i] = {s[t * (kAppendixSize - i)], -s[t * i]};
+    }
+    libFree(s);
+    slot = table;
+    return table;
+}
+
+int32_t* getBitReversalList(int32_t n) {
+    if (!validOrder(n)) return nullptr;
+    void*& slot = getErrorContext()->bitReversalLists[n];
+    if (slot != nullptr) return static_cast<int32_t*>(slot);
+
+    const int32_t words = n >= 2 ? (1 << (n - 2)) + 1 : 1;
+    auto* list = static_cast<int32_t*>(libAlloc32(words));
+    if (list == nullptr) return nullptr;
+    if (n >= 2) fillBitReversalList(list, words - 1);
+    slot = list;
+    return list;
+}
+
+float* getRealSplitTable(int32_t order) {
+    if (!validOrder(order)) return nullptr;
+    void*& slot = getErrorContext()->realSplitTables[order];
+    if (slot != nullptr) return static_cast<float*>(slot);
+
+    auto* table = static_cast<float*>(allocate(order >= 4 ? (int64_t{1} << (order - 2)) * 8 : 16));
+    if (table == nullptr) return nullptr;
+    float* s = buildSineQuarterTable(order);
+    if (s == nullptr) {
+        libFree(table);
+        return nullptr;
+    }
+    const int32_t Q = static_cast<int32_t>((int64_t{1} << order) / 4);
+    for (int32_t i = 0; i < Q; ++i) {
+        table[2 * i] = static_cast<float>(0.5 * s[Q - i]);
+        table[2 * i + 1] = static_cast<float>(0.5 - 0.5 * s[i]);
+    }
+    libFree(s);
+    slot = table;
+    return table;
+}
+
+ComplexFloat* getCcsMergeTable(int32_t order) {
+    if (!validOrder(order)) return nullptr;
+    void*& slot = getErrorContext()->ccsMergeTables[order];
+    if (slot != nullptr) return static_cast<ComplexFloat*>(slot);
+
+    auto* table = static_cast<ComplexFloat*>(allocate(order >= 4 ? (int64_t{1} << (order - 2)) * 8 : 16));
+    if (table == nullptr) return nullptr;
+    float* s = buildSineQuarterTable(order);
+    if (s == nullptr) {
+        libFree(table);
+        return nullptr;
+    }
+    const int32_t Q = static_cast<int32_t>((int64_t{1} << order) / 4);
+    for (int32_t i = 0; i < Q; ++i) table[i] = {s[Q - i], -s[i]};
+    libFree(s);
+    slot = table;
+    return table;
+}
+
+void freeTwiddleGroups(int32_t n) {
+    if (!validOrder(n)) return;
+    releaseSlot(getErrorContext()->twiddleGroupTables[n]);
+    if (n > kGroupOrderMax) {
+        freeLargeTwiddles(n);
+        freeTwiddleGroups(kGroupOrderMax);
+    }
+}
+
+void freeLargeTwiddles(int32_t n) {
+    if (validOrder(n)) releaseSlot(getErrorContext()->largeTwiddleTables[n]);
+}
+
+void freeBitReversalList(int32_t n) {
+    if (validOrder(n)) releaseSlot(getErrorContext()->bitReversalLists[n]);
+}
+
+void freeRealSplitTable(int32_t order) {
+    if (validOrder(order)) releaseSlot(getErrorContext()->realSplitTables[order]);
+}
+
+void freeCcsMergeTable(int32_t order) {
+    if (validOrder(order)) releaseSlot(getErrorContext()->ccsMergeTables[order]);
+}
+
+void releaseAllFftTables() {
+    ErrorContext* context = getErrorContext();
+    for (void*& slot : context->largeTwiddleTables) releaseSlot(slot);
+    for (void*& slot : context->twiddleGroupTables) releaseSlot(slot);
+    for (void*& slot : context->realSplitTables) releaseSlot(slot);
+    for (void*& slot : context->ccsMergeTables) releaseSlot(slot);
+    for (void*& slot : context->bitReversalLists) releaseSlot(slot);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,117 @@
+// Long double reference transforms for the FFT suites.
+#include "fftref.h"
+
+#include <math.h>
+
+namespace vantorel::test {
+
+namespace {
+
+constexpr long double kTwoPi = 6.283185307179586476925286766559L;
+
+// e^(-2 pi i m/N) for m < count.
+std::vector<LongComplex> roots(size_t n, size_t count) {
+    std::vector<LongComplex> w(count);
+    for (size_t m = 0; m < count; ++m) {
+        const long double angle = kTwoPi * static_cast<long double>(m) / static_cast<long double>(n);
+        w[m] = {cosl(angle), -sinl(angle)};
+    }
+    return w;
+}
+
+LongComplex times(const LongComplex& a, const LongComplex& b) {
+    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+
+}  // namespace
+
+std::vector<LongComplex> directDft(const std::vector<LongComplex>& x, int sign) {
+    const size_t n = x.size();
+    std::vector<LongComplex> w = roots(n, n);
+    if (sign <= 0)
+        for (LongComplex& r : w) r.im = -r.im;
+    std::vector<LongComplex> out(n);
+    for (size_t k = 0; k < n; ++k) {
+        LongComplex sum = {0.0L, 0.0L};
+        for (size_t m = 0; m < n; ++m) {
+            const LongComplex p = times(x[m], w[(m * k) % n]);
+            sum.re += p.re;
+            sum.im += p.im;
+        }
+        out[k] = sum;
+    }
+    return out;
+}
+
+std::vector<LongComplex> referenceFft(const std::vector<LongComplex>& x, int sign) {
+    const size_t n = x.size();
+    std::vector<LongComplex> a(n);
+    size_t bitsCount = 0;
+    while ((size_t{1} << bitsCount) < n) ++bitsCount;
+    for (size_t i = 0; i < n; ++i) {
+        size_t r = 0;
+        for (size_t b = 0; b < bitsCount; ++b) r |= ((i >> b) & 1) << (bitsCount - 1 - b);
+        a[r] = x[i];
+    }
+    std::vector<LongComplex> w = roots(n, n / 2 + 1);
+    if (sign <= 0)
+        for (LongComplex& r : w) r.im = -r.im;
+    for (size_t len = 2; len <= n; len *= 2) {
+        const size_t half = len / 2, step = n / len;
+        for (size_t first = 0; first < n; first += len) {
+            for (size_t k = 0; k < half; ++k) {
+                const LongComplex t = times(w[k * step], a[first + k + half]);
+                const LongComplex u = a[first + k];
+                a[first + k] = {u.re + t.re, u.im + t.im};
+                a[first + k + half] = {u.re - t.re, u.im - t.im};
+            }
+        }
+    }
+    return a;
+}
+
+std::vector<LongComplex> fromReal(const float* x, size_t n) {
+    std::vector<LongComplex> out(n);
+    for (size_t i = 0; i < n; ++i) out[i] = {x[i], 0.0L};
+    return out;
+}
+
+std::vector<LongComplex> fromCcs(const float* ccs, size_t n) {
+    std::vector<LongComplex> out(n);
+    out[0] = {ccs[0], 0.0L};
+    for (size_t k = 1; k < n - k; ++k) {
+        out[k] = {ccs[2 * k], ccs[2 * k + 1]};
+        out[n - k] = {ccs[2 * k], -static_cast<long double>(ccs[2 * k + 1])};
+    }
+    if (n > 1) out[n / 2] = {ccs[n], 0.0L};
+    return out;
+}
+
+double rmsRelativeError(const float* got, const std::vector<long double>& ref) {
+    long double err = 0.0L, norm = 0.0L;
+    for (size_t i = 0; i < ref.size(); ++i) {
+        const long double d = got[i] - ref[i];
+        err += d * d;
+        norm += ref[i] * ref[i];
+    }
+    return norm == 0.0L ? static_cast<double>(sqrtl(err)) : static_cast<double>(sqrtl(err / norm));
+}
+
+std::vector<long double> ccsOf(const std::vector<LongComplex>& spectrum) {
+    const size_t n = spectrum.size();
+    std::vector<long double> out(n + 2);
+    for (size_t k = 0; k <= n / 2; ++k) {
+        out[2 * k] = spectrum[k].re;
+        out[2 * k + 1] = (k == 0 || 2 * k == n) ? 0.0L : spectrum[k].im;
+    }
+    if (n == 1) out.resize(2);
+    return out;
+}
+
+std::vector<long double> realPartsOf(const std::vector<LongComplex>& signal) {
+    std::vector<long double> out(signal.size());
+    for (size_t i = 0; i < signal.size(); ++i) out[i] = signal[i].re;
+    return out;
+}
+
+}  // namespace vantorel::test
