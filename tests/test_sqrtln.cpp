@@ -75,9 +75,7 @@ void expectPairLn(uint32_t X, uint32_t got) {
     }
 }
 
-// An element alone: the correctly rounded ln x with the IEEE edge results. (Rounding the
-// double logarithm misses it by one unit for 5 of the 2^31 - 2^23 positive finite floats,
-// e.g. 0x41178FEB, whose logarithm lies within 2^-29 units of a rounding boundary.)
+// An element alone: the correctly rounded ln x with the IEEE edge results.
 void expectAloneLn(uint32_t X, uint32_t got) {
     uint32_t want;
     if ((X & 0x7FFFFFFFu) == 0)
@@ -309,6 +307,25 @@ TEST_F(SqrtLn, LnOverTheWholePositiveRange) {
     zelsbLn2(asFloats(in).data(), out.data(), static_cast<int32_t>(in.size()));
     for (size_t i = 0; i + 1 < in.size(); ++i) expectPairLn(in[i], bits(out[i]));
     expectAloneLn(in.back(), bits(out.back()));
+}
+
+TEST_F(SqrtLn, LnAloneIsCorrectlyRoundedNextToARoundingBoundary) {
+    // Inputs whose logarithm lies within 2^-29 units of the midpoint between two floats:
+    // the first five are rounded the wrong way from the double logarithm. Expected patterns
+    // from ln x evaluated to 60 decimal digits.
+    const struct {
+        uint32_t x, ln;
+    } rows[] = {
+        {0x3C413D3Au, 0xC08E158Fu}, {0x41178FEBu, 0x400FE5E7u}, {0x4C5D65A5u, 0x418F034Bu},
+        {0x65D890D3u, 0x4254D1F9u}, {0x6F31A8ECu, 0x42845A89u}, {0x198AC819u, 0xC25264ACu},
+        {0x198B00EEu, 0xC252630Au}, {0x198C899Fu, 0xC25257CDu},
+    };
+    for (const auto& row : rows) {
+        float x = fromBits(row.x), y = 0.0f;
+        zelsbLn2(&x, &y, 1);
+        EXPECT_EQ(bits(y), row.ln) << std::hex << row.x;
+    }
+    EXPECT_TRUE(reports().empty());
 }
 
 TEST_F(SqrtLn, LnResultDependsOnThePositionOfItsElement) {
