@@ -9,7 +9,7 @@ if [ "${VANTOREL_SKIP_INSTALL:-0}" != 1 ]; then
   export DEBIAN_FRONTEND=noninteractive
   dpkg --add-architecture i386
   apt-get update
-  apt-get install -y cmake ninja-build g++ googletest libbenchmark-dev libfftw3-dev \
+  apt-get install -y cmake ninja-build g++ pkg-config googletest libbenchmark-dev libfftw3-dev \
     g++-mingw-w64-i686 binutils-mingw-w64-i686 wine32:i386 wine
 fi
 
