@@ -3,8 +3,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <fstream>
+#include <string>
 
 #include "core/context.h"
+#include "core/cpu.h"
 #include "core/memory.h"
 #include "recorder.h"
 
@@ -183,3 +186,19 @@ TEST_F(MemoryBlocks, FailureHookFailsTheChosenAllocations) {
     libFree(first);
     libFree(fourth);
 }
+
+#ifdef __linux__
+TEST(Cpu, FeatureQueryAgreesWithTheKernelsView) {
+    // The kernel lists the CPU's features (as the OS enables them) in /proc/cpuinfo.
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line) && line.rfind("flags", 0) != 0) {
+    }
+    ASSERT_FALSE(line.empty());
+    const auto has = [&](const char* flag) {
+        return (line + " ").find(std::string(" ") + flag + " ") != std::string::npos;
+    };
+    EXPECT_EQ(cpuHasAvx2(), has("avx2") && has("fma") && has("avx"));
+    EXPECT_EQ(bestIsa(), cpuHasAvx2() ? Isa::Avx2 : Isa::Sse2);
+}
+#endif

@@ -1,0 +1,32 @@
+// CPUID and XGETBV queries behind the run-time choice of kernels.
+#include "core/cpu.h"
+
+#include <cpuid.h>
+#include <stdint.h>
+
+namespace vantorel {
+
+namespace {
+
+// XCR0: the OS saves the SSE (bit 1) and AVX (bit 2) register state.
+bool osSavesYmm() {
+    uint32_t eax, edx;
+    asm volatile("xgetbv" : "=a"(eax), "=d"(edx) : "c"(0));
+    return (eax & 0x6u) == 0x6u;
+}
+
+}  // namespace
+
+bool cpuHasAvx2() {
+    unsigned eax, ebx, ecx, edx;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+    const bool fma = ecx & (1u << 12), osxsave = ecx & (1u << 27), avx = ecx & (1u << 28);
+    if (!(fma && osxsave && avx) || !osSavesYmm()) return false;
+    if (__get_cpuid_max(0, nullptr) < 7) return false;
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    return ebx & (1u << 5);
+}
+
+Isa bestIsa() { return cpuHasAvx2() ? Isa::Avx2 : Isa::Sse2; }
+
+}  // namespace vantorel
