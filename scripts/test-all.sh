@@ -28,3 +28,14 @@ echo "== Linux, AddressSanitizer + UndefinedBehaviorSanitizer"
 run build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SANITIZE=ON
 echo "== Windows 32-bit DLL under Wine"
 run build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
+
+echo "== Same bits on both builds"
+native=$(build/linux/bin/bits_digest)
+windows=$(cd build/win32/bin && WINEDEBUG=-all WINEPREFIX="$PWD/../wineprefix" wine bits_digest.exe | tr -d '\r')
+if [ "$native" != "$windows" ]; then
+  diff <(echo "$native") <(echo "$windows") || true
+  echo "bits_digest: the builds differ"
+  exit 1
+fi
+echo "Output hashes compared between the Linux and the Windows build:"
+echo "bits_digest: $(echo "$native" | wc -l) passed, 0 failed"

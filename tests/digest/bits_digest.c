@@ -1,0 +1,154 @@
+/* Runs every exported function on fixed pseudo-random inputs and prints one FNV-1a
+ * hash of the output bits per case. The Linux and the Windows builds must print the
+ * same lines: scripts/test-all.sh compares them. */
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "vantorel.h"
+
+enum { kLen = 4099 };
+
+static uint32_t state = 0x9E3779B9u;
+
+static uint32_t next(void) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+static float fromBits(uint32_t b) {
+    float f;
+    memcpy(&f, &b, 4);
+    return f;
+}
+
+/* A sample in [-0.5, 0.5). */
+static float sample(void) { return fromBits((next() >> 9) | 0x3F800000u) - 1.5f; }
+
+static void fillSamples(float* v, int n) {
+    int i;
+    for (i = 0; i < n; ++i) v[i] = sample();
+}
+
+static void fillPatterns(float* v, int n, uint32_t clear) {
+    int i;
+    for (i = 0; i < n; ++i) v[i] = fromBits(next() & ~clear);
+}
+
+static void report(const char* name, const void* data, size_t bytes) {
+    const unsigned char* p = (const unsigned char*)data;
+    uint64_t h = 1469598103934665603ull;
+    size_t i;
+    for (i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    printf("%-22s %016llx\n", name, (unsigned long long)h);
+}
+
+static float a[kLen], b[kLen], d[3 * kLen];
+static ComplexFloat za[kLen], zb[kLen];
+
+static void vectorCases(void) {
+    fillPatterns(a, kLen, 0);
+    zelsbAbs1(a, kLen);
+    report("zelsbAbs1", a, sizeof a);
+    fillPatterns(a, kLen, 0);
+    zelsbThresh1(a, kLen, 0.25f, RelOpGreater);
+    report("zelsbThresh1", a, sizeof a);
+    fillSamples(a, kLen);
+    zelsbMpy1(0.7f, a, kLen);
+    report("zelsbMpy1", a, sizeof a);
+    fillPatterns(a, kLen, 0x80000000u);
+    zelsbSqrt1(a, kLen);
+    report("zelsbSqrt1", a, sizeof a);
+    fillPatterns(a, kLen, 0x80000000u);
+    zelsbLn2(a, b, kLen);
+    report("zelsbLn2", b, sizeof b);
+    fillSamples((float*)za, 2 * kLen);
+    zelcbCartToPolar(za, a, b, kLen);
+    report("zelcbCartToPolar", a, sizeof a);
+    report("zelcbCartToPolar phase", b, sizeof b);
+    zelcbPolarToCart(a, b, zb, kLen);
+    report("zelcbPolarToCart", zb, sizeof zb);
+}
+
+static void firCases(void) {
+    float taps[37], dly[37], hist[37];
+    FirTapState t;
+    FirDelayState s;
+    int32_t n, phase = 2;
+    fillSamples(taps, 37);
+    fillSamples(hist, 37);
+    fillSamples(a, kLen);
+    zelsFirlInit(taps, 37, &t);
+    zelsFirlInitDlyl(&t, dly, &s);
+    zelsFirlSetDlyl(&t, hist, &s);
+    zelsbFirl(&t, &s, a, b, 1000);
+    zelsbFirl(&t, &s, a + 1000, b + 1000, kLen - 1000);
+    report("zelsbFirl", b, sizeof b);
+    t.multiRate = 1;
+    t.upFactor = 3;
+    t.upPhase = 1;
+    t.downFactor = 2;
+    t.downPhase = 1;
+    zelsFirlInitDlyl(&t, dly, &s);
+    zelsFirlSetDlyl(&t, hist, &s);
+    zelsbFirl(&t, &s, a, b, 1000);
+    report("zelsbFirl multi-rate", b, 3000 * sizeof(float));
+    zelsUpSample(a, 1000, d, &n, 3, &phase);
+    report("zelsUpSample", d, (size_t)n * sizeof(float));
+    zelsDownSample(a, kLen, b, &n, 3, &phase);
+    report("zelsDownSample", b, (size_t)n * sizeof(float));
+}
+
+static void iirCases(void) {
+    /* A fourth-order direct form and a three-section cascade, both stable. */
+    static const float direct[10] = {0.02f, 0.08f, 0.12f, 0.08f, 0.02f, 1.0f, -1.6f, 1.2f, -0.45f, 0.07f};
+    static const float quads[18] = {1.0f, 2.0f,  1.0f, 1.0f, -1.2f, 0.5f, 1.0f, -0.5f, 0.25f,
+                                    2.0f, -1.0f, 0.3f, 0.5f, 0.1f,  0.0f, 1.0f, 0.9f,  0.4f};
+    IirState s;
+    memset(&s, 0, sizeof s);
+    fillSamples(a, kLen);
+    fillSamples((float*)za, 2 * kLen);
+    zelsIirInit(IirTypeDirect, direct, 4, &s);
+    zelsbIir(&s, a, b, 1001);
+    zelsbIir(&s, a + 1001, b + 1001, kLen - 1001);
+    report("zelsbIir direct", b, sizeof b);
+    zelIirFree(&s);
+    zelsIirInitBq(IirTypeDirect, quads, 3, &s);
+    zelsbIir(&s, a, b, kLen);
+    report("zelsbIir biquad", b, sizeof b);
+    zelIirFree(&s);
+    zelcsIirInit(IirTypeDirect, direct, 4, &s);
+    zelcsbIir(&s, za, zb, kLen);
+    report("zelcsbIir direct", zb, sizeof zb);
+    zelIirFree(&s);
+    zelcsIirInitBq(IirTypeDirect, quads, 3, &s);
+    zelcsbIir(&s, za, zb, kLen);
+    report("zelcsbIir biquad", zb, sizeof zb);
+    zelIirFree(&s);
+}
+
+static void fftCases(void) {
+    static float x[(1 << 17) + 2];
+    int32_t order;
+    char name[32];
+    for (order = 0; order <= 17; ++order) {
+        const int32_t n = (int32_t)1 << order;
+        fillSamples(x, n);
+        zelsRealFft(x, order, FftForward);
+        sprintf(name, "zelsRealFft %d", (int)order);
+        report(name, x, (size_t)(n + 2) * sizeof(float));
+        zelsCcsFft(x, order, FftInverse);
+        sprintf(name, "zelsCcsFft %d", (int)order);
+        report(name, x, (size_t)n * sizeof(float));
+    }
+}
+
+int main(void) {
+    vectorCases();
+    firCases();
+    iirCases();
+    fftCases();
+    return 0;
+}
