@@ -9,19 +9,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "module.h"
 #include "vantorel.h"
-
-#ifdef _WIN32
-#include <windows.h>
-typedef HMODULE Handle;
-static Handle openModule(const char* path) { return LoadLibraryA(path); }
-static void* lookUp(Handle h, const char* name) { return (void*)GetProcAddress(h, name); }
-#else
-#include <dlfcn.h>
-typedef void* Handle;
-static Handle openModule(const char* path) { return dlopen(path, RTLD_NOW); }
-static void* lookUp(Handle h, const char* name) { return dlsym(h, name); }
-#endif
 
 typedef void(VANTOREL_CALL* FftFn)(float*, int32_t, int32_t);
 
@@ -108,8 +97,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "cannot load %s\n", argv[1]);
         return 2;
     }
-    realFft = (FftFn)lookUp(h, "zelsRealFft");
-    ccsFft = (FftFn)lookUp(h, "zelsCcsFft");
+    realFft = (FftFn)resolve(h, "zelsRealFft", 18, &failures);
+    ccsFft = (FftFn)resolve(h, "zelsCcsFft", 7, &failures);
     if (!realFft || !ccsFft) {
         fprintf(stderr, "zelsRealFft or zelsCcsFft not exported\n");
         return 2;

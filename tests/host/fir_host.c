@@ -9,22 +9,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "module.h"
 #include "vantorel.h"
-
-#ifdef _WIN32
-#include <windows.h>
-typedef HMODULE Handle;
-static Handle openModule(const char* path) { return LoadLibraryA(path); }
-static void* lookUp(Handle h, const char* name) { return (void*)GetProcAddress(h, name); }
-static void* lookUpOrdinal(Handle h, int ordinal) {
-    return (void*)GetProcAddress(h, MAKEINTRESOURCEA(ordinal));
-}
-#else
-#include <dlfcn.h>
-typedef void* Handle;
-static Handle openModule(const char* path) { return dlopen(path, RTLD_NOW); }
-static void* lookUp(Handle h, const char* name) { return dlsym(h, name); }
-#endif
 
 typedef void(VANTOREL_CALL* FirlInitFn)(float*, int32_t, FirTapState*);
 typedef void(VANTOREL_CALL* FirlInitDlylFn)(const FirTapState*, float*, FirDelayState*);
@@ -66,23 +52,6 @@ static uint32_t nextRandom(void) {
 }
 static int randomBelow(int n) { return (int)(nextRandom() % (uint32_t)n); }
 static float randomSample(void) { return (float)((double)nextRandom() / 4294967296.0 * 2.0 - 1.0); }
-
-static void* resolve(Handle h, const char* name, int ordinal) {
-    void* fn = lookUp(h, name);
-    if (!fn) {
-        fprintf(stderr, "%s not exported\n", name);
-        ++failures;
-    }
-#ifdef _WIN32
-    if (lookUpOrdinal(h, ordinal) != fn) {
-        fprintf(stderr, "%s is not at ordinal %d\n", name, ordinal);
-        ++failures;
-    }
-#else
-    (void)ordinal;
-#endif
-    return fn;
-}
 
 /* Runs `numIn` inputs through the filter in calls of random whole-period counts
  * (or one call when maxPeriods is 0); returns the number of outputs. */
@@ -251,13 +220,13 @@ int main(int argc, char** argv) {
         fprintf(stderr, "cannot load %s\n", argv[1]);
         return 2;
     }
-    firlInit = (FirlInitFn)resolve(h, "zelsFirlInit", 9);
-    firlInitDlyl = (FirlInitDlylFn)resolve(h, "zelsFirlInitDlyl", 10);
-    firlSetDlyl = (FirlSetDlylFn)resolve(h, "zelsFirlSetDlyl", 11);
-    resolve(h, "zelsFirlSetTaps", 12);
-    upSample = (UpSampleFn)resolve(h, "zelsUpSample", 19);
-    firl = (FirlFn)resolve(h, "zelsbFirl", 21);
-    downSample = (DownSampleFn)resolve(h, "zelsDownSample", 8);
+    firlInit = (FirlInitFn)resolve(h, "zelsFirlInit", 9, &failures);
+    firlInitDlyl = (FirlInitDlylFn)resolve(h, "zelsFirlInitDlyl", 10, &failures);
+    firlSetDlyl = (FirlSetDlylFn)resolve(h, "zelsFirlSetDlyl", 11, &failures);
+    resolve(h, "zelsFirlSetTaps", 12, &failures);
+    upSample = (UpSampleFn)resolve(h, "zelsUpSample", 19, &failures);
+    firl = (FirlFn)resolve(h, "zelsbFirl", 21, &failures);
+    downSample = (DownSampleFn)resolve(h, "zelsDownSample", 8, &failures);
     if (failures) return 2;
 
     worstUlps = checkSingleRate();

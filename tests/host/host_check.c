@@ -8,22 +8,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "module.h"
 #include "vantorel.h"
-
-#ifdef _WIN32
-#include <windows.h>
-typedef HMODULE Handle;
-static Handle openModule(const char* path) { return LoadLibraryA(path); }
-static void* lookUp(Handle h, const char* name) { return (void*)GetProcAddress(h, name); }
-static void* lookUpOrdinal(Handle h, int ordinal) {
-    return (void*)GetProcAddress(h, MAKEINTRESOURCEA(ordinal));
-}
-#else
-#include <dlfcn.h>
-typedef void* Handle;
-static Handle openModule(const char* path) { return dlopen(path, RTLD_NOW); }
-static void* lookUp(Handle h, const char* name) { return dlsym(h, name); }
-#endif
 
 typedef void(VANTOREL_CALL* AbsFn)(float*, int32_t);
 typedef void(VANTOREL_CALL* ThreshFn)(float*, int32_t, float, int32_t);
@@ -54,23 +40,6 @@ static void expectPatterns(const char* what, const float* got, const uint32_t* w
     }
 }
 
-static void* resolve(Handle h, const char* name, int ordinal) {
-    void* fn = lookUp(h, name);
-    if (!fn) {
-        fprintf(stderr, "%s not exported\n", name);
-        ++failures;
-    }
-#ifdef _WIN32
-    if (lookUpOrdinal(h, ordinal) != fn) {
-        fprintf(stderr, "%s is not at ordinal %d\n", name, ordinal);
-        ++failures;
-    }
-#else
-    (void)ordinal;
-#endif
-    return fn;
-}
-
 int main(int argc, char** argv) {
     static const uint32_t in[8] = {0x80000000u, 0x00000000u, 0xFF800000u, 0x7F800000u,
                                    0xFFC00001u, 0x7FA00000u, 0xBF800000u, 0x40400000u};
@@ -89,9 +58,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "cannot load %s\n", argv[1]);
         return 2;
     }
-    absFn = (AbsFn)resolve(h, "zelsbAbs1", 20);
-    threshFn = (ThreshFn)resolve(h, "zelsbThresh1", 27);
-    mpyFn = (MpyFn)resolve(h, "zelsbMpy1", 25);
+    absFn = (AbsFn)resolve(h, "zelsbAbs1", 20, &failures);
+    threshFn = (ThreshFn)resolve(h, "zelsbThresh1", 27, &failures);
+    mpyFn = (MpyFn)resolve(h, "zelsbMpy1", 25, &failures);
     if (failures) return 2;
 
     if (argc > 2 && strcmp(argv[2], "fail") == 0) {

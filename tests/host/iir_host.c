@@ -10,19 +10,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "module.h"
 #include "vantorel.h"
-
-#ifdef _WIN32
-#include <windows.h>
-typedef HMODULE Handle;
-static Handle openModule(const char* path) { return LoadLibraryA(path); }
-static void* lookUp(Handle h, const char* name) { return (void*)GetProcAddress(h, name); }
-#else
-#include <dlfcn.h>
-typedef void* Handle;
-static Handle openModule(const char* path) { return dlopen(path, RTLD_NOW); }
-static void* lookUp(Handle h, const char* name) { return dlsym(h, name); }
-#endif
 
 typedef void(VANTOREL_CALL* InitFn)(int32_t, const float*, int32_t, IirState*);
 typedef int32_t(VANTOREL_CALL* RealRunFn)(IirState*, const float*, float*, int32_t);
@@ -140,15 +129,6 @@ static int nextBlock(int split, int left) {
     return n < left ? n : left;
 }
 
-static void* resolve(Handle h, const char* name) {
-    void* fn = lookUp(h, name);
-    if (!fn) {
-        fprintf(stderr, "%s not exported\n", name);
-        ++failures;
-    }
-    return fn;
-}
-
 int main(int argc, char** argv) {
     static float taps[6 * MAX_ORDER], work[6 * MAX_ORDER], x[LEN], xi[LEN], y[LEN], delay[MAX_ORDER];
     static ComplexFloat cx[LEN], cy[LEN];
@@ -167,17 +147,17 @@ int main(int argc, char** argv) {
         fprintf(stderr, "cannot load the module\n");
         return 2;
     }
-    init[0] = (InitFn)resolve(h, "zelsIirInit");
-    init[1] = (InitFn)resolve(h, "zelsIirInitBq");
-    init[2] = (InitFn)resolve(h, "zelcsIirInit");
-    init[3] = (InitFn)resolve(h, "zelcsIirInitBq");
-    runReal = (RealRunFn)resolve(h, "zelsbIir");
-    runComplex = (ComplexRunFn)resolve(h, "zelcsbIir");
-    freeFn = (FreeFn)resolve(h, "zelIirFree");
-    tapInit = (TapInitFn)resolve(h, "zelsIirlInit");
-    tapInitBq = (TapInitFn)resolve(h, "zelsIirlInitBq");
-    dlyInit = (DlyInitFn)resolve(h, "zelsIirlInitDlyl");
-    kernel = (KernelFn)resolve(h, "zelsbIirl");
+    init[0] = (InitFn)resolve(h, "zelsIirInit", 13, &failures);
+    init[1] = (InitFn)resolve(h, "zelsIirInitBq", 14, &failures);
+    init[2] = (InitFn)resolve(h, "zelcsIirInit", 4, &failures);
+    init[3] = (InitFn)resolve(h, "zelcsIirInitBq", 5, &failures);
+    runReal = (RealRunFn)resolve(h, "zelsbIir", 22, &failures);
+    runComplex = (ComplexRunFn)resolve(h, "zelcsbIir", 6, &failures);
+    freeFn = (FreeFn)resolve(h, "zelIirFree", 1, &failures);
+    tapInit = (TapInitFn)resolve(h, "zelsIirlInit", 15, &failures);
+    tapInitBq = (TapInitFn)resolve(h, "zelsIirlInitBq", 16, &failures);
+    dlyInit = (DlyInitFn)resolve(h, "zelsIirlInitDlyl", 17, &failures);
+    kernel = (KernelFn)resolve(h, "zelsbIirl", 23, &failures);
     if (failures) return 2;
 
     /* Variants 0-3: the filter objects (real/complex, direct/biquad); 4-5: the low-level interface. */

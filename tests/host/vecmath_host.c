@@ -10,22 +10,8 @@
 #include <string.h>
 #include <xmmintrin.h>
 
+#include "module.h"
 #include "vantorel.h"
-
-#ifdef _WIN32
-#include <windows.h>
-typedef HMODULE Handle;
-static Handle openModule(const char* path) { return LoadLibraryA(path); }
-static void* lookUp(Handle h, const char* name) { return (void*)GetProcAddress(h, name); }
-static void* lookUpOrdinal(Handle h, int ordinal) {
-    return (void*)GetProcAddress(h, MAKEINTRESOURCEA(ordinal));
-}
-#else
-#include <dlfcn.h>
-typedef void* Handle;
-static Handle openModule(const char* path) { return dlopen(path, RTLD_NOW); }
-static void* lookUp(Handle h, const char* name) { return dlsym(h, name); }
-#endif
 
 typedef void(VANTOREL_CALL* SqrtFn)(float*, int32_t);
 typedef void(VANTOREL_CALL* LnFn)(const float*, float*, int32_t);
@@ -294,23 +280,6 @@ static void checkFloatingPointControl(void) {
                     bitsOf(want[i]));
 }
 
-static void* resolve(Handle h, const char* name, int ordinal) {
-    void* fn = lookUp(h, name);
-    if (!fn) {
-        fprintf(stderr, "%s not exported\n", name);
-        ++failures;
-    }
-#ifdef _WIN32
-    if (lookUpOrdinal(h, ordinal) != fn) {
-        fprintf(stderr, "%s is not at ordinal %d\n", name, ordinal);
-        ++failures;
-    }
-#else
-    (void)ordinal;
-#endif
-    return fn;
-}
-
 int main(int argc, char** argv) {
     Handle h;
     int len, round;
@@ -323,10 +292,10 @@ int main(int argc, char** argv) {
         fprintf(stderr, "cannot load %s\n", argv[1]);
         return 2;
     }
-    sqrtFn = (SqrtFn)resolve(h, "zelsbSqrt1", 26);
-    lnFn = (LnFn)resolve(h, "zelsbLn2", 24);
-    toPolarFn = (ToPolarFn)resolve(h, "zelcbCartToPolar", 2);
-    toCartFn = (ToCartFn)resolve(h, "zelcbPolarToCart", 3);
+    sqrtFn = (SqrtFn)resolve(h, "zelsbSqrt1", 26, &failures);
+    lnFn = (LnFn)resolve(h, "zelsbLn2", 24, &failures);
+    toPolarFn = (ToPolarFn)resolve(h, "zelcbCartToPolar", 2, &failures);
+    toCartFn = (ToCartFn)resolve(h, "zelcbPolarToCart", 3, &failures);
     if (failures) return 2;
 
     checkGivenValues();
