@@ -134,45 +134,48 @@ int32_t* getBitReversalList(int32_t n) {
     return list;
 }
 
-float* getRealSplitTable(int32_t order) {
-    if (!validOrder(order)) return nullptr;
-    void*& slot = getErrorContext()->realSplitTables[order];
-    if (slot != nullptr) return static_cast<float*>(slot);
+namespace {
 
-    auto* table = static_cast<float*>(allocate(order >= 4 ? (int64_t{1} << (order - 2)) * 8 : 16));
+// The split and merge tables share their size and their source, the sine table of
+// their own order; fill(table, s, Q) writes the Q pairs.
+template <class Fill>
+void* getEdgeTable(int32_t order, void*& slot, Fill fill) {
+    if (slot != nullptr) return slot;
+    void* table = allocate(order >= 4 ? (int64_t{1} << (order - 2)) * 8 : 16);
     if (table == nullptr) return nullptr;
     float* s = buildSineQuarterTable(order);
     if (s == nullptr) {
         libFree(table);
         return nullptr;
     }
-    const int32_t Q = static_cast<int32_t>((int64_t{1} << order) / 4);
-    for (int32_t i = 0; i < Q; ++i) {
-        table[2 * i] = static_cast<float>(0.5 * s[Q - i]);
-        table[2 * i + 1] = static_cast<float>(0.5 - 0.5 * s[i]);
-    }
+    fill(table, s, static_cast<int32_t>((int64_t{1} << order) / 4));
     libFree(s);
     slot = table;
     return table;
 }
 
+}  // namespace
+
+float* getRealSplitTable(int32_t order) {
+    if (!validOrder(order)) return nullptr;
+    return static_cast<float*>(getEdgeTable(order, getErrorContext()->realSplitTables[order],
+                                            [](void* block, const float* s, int32_t Q) {
+                                                auto* table = static_cast<float*>(block);
+                                                for (int32_t i = 0; i < Q; ++i) {
+                                                    table[2 * i] = static_cast<float>(0.5 * s[Q - i]);
+                                                    table[2 * i + 1] = static_cast<float>(0.5 - 0.5 * s[i]);
+                                                }
+                                            }));
+}
+
 ComplexFloat* getCcsMergeTable(int32_t order) {
     if (!validOrder(order)) return nullptr;
-    void*& slot = getErrorContext()->ccsMergeTables[order];
-    if (slot != nullptr) return static_cast<ComplexFloat*>(slot);
-
-    auto* table = static_cast<ComplexFloat*>(allocate(order >= 4 ? (int64_t{1} << (order - 2)) * 8 : 16));
-    if (table == nullptr) return nullptr;
-    float* s = buildSineQuarterTable(order);
-    if (s == nullptr) {
-        libFree(table);
-        return nullptr;
-    }
-    const int32_t Q = static_cast<int32_t>((int64_t{1} << order) / 4);
-    for (int32_t i = 0; i < Q; ++i) table[i] = {s[Q - i], -s[i]};
-    libFree(s);
-    slot = table;
-    return table;
+    return static_cast<ComplexFloat*>(getEdgeTable(order, getErrorContext()->ccsMergeTables[order],
+                                                   [](void* block, const float* s, int32_t Q) {
+                                                       auto* table = static_cast<ComplexFloat*>(block);
+                                                       for (int32_t i = 0; i < Q; ++i)
+                                                           table[i] = {s[Q - i], -s[i]};
+                                                   }));
 }
 
 void freeTwiddleGroups(int32_t n) {
