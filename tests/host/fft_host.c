@@ -9,7 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "module.h"
+#include "host.h"
 #include "vantorel.h"
 
 typedef void(VANTOREL_CALL* FftFn)(float*, int32_t, int32_t);

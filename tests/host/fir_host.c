@@ -9,7 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "module.h"
+#include "host.h"
 #include "vantorel.h"
 
 typedef void(VANTOREL_CALL* FirlInitFn)(float*, int32_t, FirTapState*);
@@ -34,12 +34,6 @@ static int failures = 0;
 static void fail(const char* what, long where) {
     if (failures < 20) fprintf(stderr, "%s at %ld\n", what, where);
     ++failures;
-}
-
-static uint32_t bitsOf(float f) {
-    uint32_t b;
-    memcpy(&b, &f, 4);
-    return b;
 }
 
 /* xorshift32: the host's own random numbers. */

@@ -8,7 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "module.h"
+#include "host.h"
 #include "vantorel.h"
 
 typedef void(VANTOREL_CALL* AbsFn)(float*, int32_t);
@@ -16,18 +16,6 @@ typedef void(VANTOREL_CALL* ThreshFn)(float*, int32_t, float, int32_t);
 typedef void(VANTOREL_CALL* MpyFn)(float, float*, int32_t);
 
 static int failures = 0;
-
-static uint32_t bitsOf(float f) {
-    uint32_t b;
-    memcpy(&b, &f, 4);
-    return b;
-}
-
-static float floatOf(uint32_t b) {
-    float f;
-    memcpy(&f, &b, 4);
-    return f;
-}
 
 static void expectPatterns(const char* what, const float* got, const uint32_t* want, int n) {
     int i;

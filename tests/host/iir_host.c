@@ -10,7 +10,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "module.h"
+#include "host.h"
 #include "vantorel.h"
 
 typedef void(VANTOREL_CALL* InitFn)(int32_t, const float*, int32_t, IirState*);

@@ -10,7 +10,7 @@
 #include <string.h>
 #include <xmmintrin.h>
 
-#include "module.h"
+#include "host.h"
 #include "vantorel.h"
 
 typedef void(VANTOREL_CALL* SqrtFn)(float*, int32_t);
@@ -26,18 +26,6 @@ static ToCartFn toCartFn;
 static int failures = 0;
 static long checked = 0;
 static long worstUlps = 0;
-
-static uint32_t bitsOf(float f) {
-    uint32_t b;
-    memcpy(&b, &f, 4);
-    return b;
-}
-
-static float floatOf(uint32_t b) {
-    float f;
-    memcpy(&f, &b, 4);
-    return f;
-}
 
 static uint32_t rounded(long double v) { return bitsOf((float)v); }
 
