@@ -1,7 +1,7 @@
 # Checks that the module exports exactly the names of the .def file and that each
 # name carries the ordinal of its place in the byte order of all 27 function names.
-# MODE elf: nm -D on the shared object. MODE pe: objdump -p on the DLL, which must
-# also import nothing but system DLLs.
+# MODE elf: nm -D on the shared object, which may need only the C library and libm
+# (objdump -p). MODE pe: objdump -p on the DLL, which must import nothing but system DLLs.
 set(all_names
   zelIirFree zelcbCartToPolar zelcbPolarToCart zelcsIirInit zelcsIirInitBq zelcsbIir
   zelsCcsFft zelsDownSample zelsFirlInit zelsFirlInitDlyl zelsFirlSetDlyl zelsFirlSetTaps
@@ -41,6 +41,18 @@ if(MODE STREQUAL "elf")
       list(APPEND found "${name}@${want}")
     endif()
   endforeach()
+  execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE headers)
+  string(REGEX MATCHALL "NEEDED +[^\n]+" needed "${headers}")
+  foreach(entry IN LISTS needed)
+    string(REGEX REPLACE "NEEDED +" "" lib "${entry}")
+    if(SANITIZER_RUNTIMES AND lib MATCHES "^lib(a|ub)san\\.so")
+      continue()
+    endif()
+    if(NOT lib MATCHES "^lib(c|m)\\.so\\.6$")
+      string(APPEND failures "needs ${lib}\n")
+    endif()
+  endforeach()
+  message(STATUS "needs: ${needed}")
 else()
   execute_process(COMMAND ${TOOL} -p ${MODULE} OUTPUT_VARIABLE out RESULT_VARIABLE code)
   string(REPLACE "\n" ";" lines "${out}")
