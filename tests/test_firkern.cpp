@@ -29,8 +29,9 @@ struct Variant {
 
 // The fast variants this machine runs.
 std::vector<Variant> fastVariants() {
-    std::vector<Variant> v{{"sse2", Isa::Sse2, {pairedStretchSse2, stridedSumsSse2}}};
-    if (cpuHasAvx2()) v.push_back({"avx2", Isa::Avx2, {pairedStretchAvx2, stridedSumsAvx2}});
+    std::vector<Variant> v{{"sse2", Isa::Sse2, {firstStretchSse2, pairedStretchSse2, stridedSumsSse2}}};
+    if (cpuHasAvx2())
+        v.push_back({"avx2", Isa::Avx2, {firstStretchAvx2, pairedStretchAvx2, stridedSumsAvx2}});
     return v;
 }
 
@@ -248,6 +249,29 @@ TEST_F(ForcedKernels, SingleRateFilteringIsTheSameWithEveryVariant) {
                     const Filtered got = filterWith(v.isa, taps, {}, history, input, blocks);
                     ASSERT_EQ(difference(got.out, want.out, kind == Kind::Patterns), "")
                         << v.name << " N " << N << " blocks " << blocks.size() << " first " << blocks[0];
+                    ASSERT_EQ(got.line, want.line) << v.name << " N " << N;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(ForcedKernels, LongFiltersAroundTheWindowLimitAreTheSameWithEveryVariant) {
+    // The first stretch sums from a window of 1024 floats while history and block fit in it,
+    // else from the delay line: tap counts on both sides, block lengths around the tap count.
+    for (int32_t N : {512, 513, 600}) {
+        for (Kind kind : {Kind::IsolatedSpecials, Kind::Cancelling}) {
+            const std::vector<uint32_t> taps = tapsOf(kind, N, 9000 + N);
+            const std::vector<uint32_t> signal = samplesOf(kind, N - 1 + 2400, 9100 + N, N);
+            const std::vector<uint32_t> history(signal.begin(), signal.begin() + N - 1);
+            const std::vector<uint32_t> input(signal.begin() + N - 1, signal.end());
+            for (const std::vector<int32_t>& blocks :
+                 {std::vector<int32_t>{2400}, {1, 300, 511, 512, 513, 514, 549}}) {
+                const Filtered want = filterWith(Isa::Scalar, taps, {}, history, input, blocks);
+                for (const Variant& v : fastVariants()) {
+                    const Filtered got = filterWith(v.isa, taps, {}, history, input, blocks);
+                    ASSERT_EQ(difference(got.out, want.out, false), "") << v.name << " N " << N;
                     ASSERT_EQ(got.line, want.line) << v.name << " N " << N;
                 }
             }

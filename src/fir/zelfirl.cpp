@@ -28,12 +28,6 @@ int32_t delayLenFor(const FirTapState& tapSt) {
     return tapSt.tapsLen % tapSt.upFactor != 0 ? quotient + 1 : quotient;
 }
 
-// Moves d[0..len-2] one place towards the end (d[len-1] drops out) and stores the new sample in d[0].
-void pushSample(float* d, int32_t len, const float* sample) {
-    for (int32_t m = len - 1; m > 0; --m) storeBits(d + m, loadBits(d + m - 1));
-    storeBits(d, loadBits(sample));
-}
-
 // d[m] = x[numIn-1-m] for m < min(M, numIn): the block's newest inputs, newest first.
 void refreshDelayLine(float* d, int32_t M, const float* x, int64_t numIn) {
     const int64_t count = numIn < M ? numIn : M;
@@ -48,11 +42,8 @@ void filterSingleRate(const float* t, int32_t N, float* d, const float* x, float
         return;
     }
     // First stretch: outputs that reach into the history, through the delay line.
-    const int32_t throughDelay = L < N ? L : N;
-    for (int32_t n = 0; n < throughDelay; ++n) {
-        pushSample(d, N, x + n);
-        y[n] = sequentialSum(t, N, 1, 0, d, 1);
-    }
+    const FirKernels& kernels = firKernels();
+    kernels.firstStretch(t, N, d, x, y, L < N ? L : N);
     if (L <= N) return;
     // Second stretch, straight from the input: an odd output alone, then pairs of outputs.
     int32_t n = N;
@@ -60,7 +51,7 @@ void filterSingleRate(const float* t, int32_t N, float* d, const float* x, float
         y[n] = sequentialSum(t, N, 1, 0, x + n, -1);
         ++n;
     }
-    firKernels().pairedStretch(t, N, x + n, y + n, L - n);
+    kernels.pairedStretch(t, N, x + n, y + n, L - n);
     refreshDelayLine(d, N, x, L);
 }
 
