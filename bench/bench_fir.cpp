@@ -103,6 +103,61 @@ void BM_Fir_loopFloat(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * c.L);
 }
 
+// Output i at grid point i*D of the U-times finer grid: the sum over the inputs that land on it.
+void multiRateByLoop(const Case& c, int32_t U, int32_t D, std::vector<float>& y) {
+    const float* x = c.input();
+    for (size_t i = 0; i < y.size(); ++i) {
+        const int64_t g = static_cast<int64_t>(i) * D, q = g / U, u = g % U;
+        double acc = 0.0;
+        for (int64_t k = 0; u + k * U < c.N; ++k) acc += static_cast<double>(c.taps[u + k * U]) * x[q - k];
+        y[i] = static_cast<float>(acc);
+    }
+}
+
+// Decimation by 2 (and interpolation by 2): multi-rate filtering against the loop that
+// computes only the kept outputs (every input of the up-sampled signal a zero but one in U).
+void multiRate(benchmark::State& state, int32_t U, int32_t D) {
+    const Case c(state);
+    std::vector<float> taps = c.taps, line((c.N + U - 1) / U), y(c.L / D * U);
+    FirTapState tap;
+    FirDelayState dly;
+    zelsFirlInit(taps.data(), c.N, &tap);
+    tap.multiRate = 1;
+    tap.upFactor = U;
+    tap.downFactor = D;
+    zelsFirlInitDlyl(&tap, line.data(), &dly);
+    zelsFirlSetDlyl(&tap, nullptr, &dly);
+    zelsbFirl(&tap, &dly, c.input(), y.data(), c.L / D);
+    std::vector<float> want(y.size());
+    multiRateByLoop(c, U, D, want);
+    for (size_t i = 0; i < y.size(); ++i)
+        if (!(fabsf(y[i] - want[i]) <= 1e-5f * (1.0f + fabsf(want[i]))))
+            return state.SkipWithError("result differs from the double loop");
+    for (auto _ : state) {
+        zelsFirlSetDlyl(&tap, nullptr, &dly);
+        zelsbFirl(&tap, &dly, c.input(), y.data(), c.L / D);
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * c.L);
+}
+
+void multiRateLoop(benchmark::State& state, int32_t U, int32_t D) {
+    const Case c(state);
+    std::vector<float> y(c.L / D * U);
+    for (auto _ : state) {
+        multiRateByLoop(c, U, D, y);
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * c.L);
+}
+
+void BM_FirDecimate2_vantorel(benchmark::State& s) { multiRate(s, 1, 2); }
+void BM_FirDecimate2_loopDouble(benchmark::State& s) { multiRateLoop(s, 1, 2); }
+void BM_FirInterpolate2_vantorel(benchmark::State& s) { multiRate(s, 2, 1); }
+void BM_FirInterpolate2_loopDouble(benchmark::State& s) { multiRateLoop(s, 2, 1); }
+
 void firArgs(benchmark::internal::Benchmark* b) {
     for (int64_t taps : {8, 32, 128})
         for (int64_t len : {256, 4096}) b->Args({taps, len});
@@ -111,6 +166,10 @@ void firArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Fir_vantorel)->Apply(firArgs);
 BENCHMARK(BM_Fir_loopDouble)->Apply(firArgs);
 BENCHMARK(BM_Fir_loopFloat)->Apply(firArgs);
+BENCHMARK(BM_FirDecimate2_vantorel)->Args({32, 4096});
+BENCHMARK(BM_FirDecimate2_loopDouble)->Args({32, 4096});
+BENCHMARK(BM_FirInterpolate2_vantorel)->Args({32, 4096});
+BENCHMARK(BM_FirInterpolate2_loopDouble)->Args({32, 4096});
 
 }  // namespace
 
