@@ -263,11 +263,11 @@ TEST_F(ForcedKernels, LongFiltersAroundTheWindowLimitAreTheSameWithEveryVariant)
     for (int32_t N : {512, 513, 600}) {
         for (Kind kind : {Kind::IsolatedSpecials, Kind::Cancelling}) {
             const std::vector<uint32_t> taps = tapsOf(kind, N, 9000 + N);
-            const std::vector<uint32_t> signal = samplesOf(kind, N - 1 + 2400, 9100 + N, N);
+            const std::vector<uint32_t> signal = samplesOf(kind, N - 1 + 2900, 9100 + N, N);
             const std::vector<uint32_t> history(signal.begin(), signal.begin() + N - 1);
             const std::vector<uint32_t> input(signal.begin() + N - 1, signal.end());
             for (const std::vector<int32_t>& blocks :
-                 {std::vector<int32_t>{2400}, {1, 300, 511, 512, 513, 514, 549}}) {
+                 {std::vector<int32_t>{2900}, {1, 300, 511, 512, 513, 514, 549}}) {
                 const Filtered want = filterWith(Isa::Scalar, taps, {}, history, input, blocks);
                 for (const Variant& v : fastVariants()) {
                     const Filtered got = filterWith(v.isa, taps, {}, history, input, blocks);

@@ -1,5 +1,5 @@
-// Kernels of FIR block filtering: the scalar reference sums, the SSE2 and AVX2 forms of
-// the stretches computed straight from the input, and the run-time choice between them.
+// Kernels of FIR block filtering: the scalar references, their SSE2 and AVX2 forms, and
+// the run-time choice between them.
 #pragma once
 
 #include <stddef.h>
