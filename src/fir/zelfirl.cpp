@@ -6,6 +6,7 @@
 #include "core/bits.h"
 #include "core/context.h"
 #include "fir/bytes.h"
+#include "fir/firkern.h"
 #include "vantorel.h"
 
 using namespace vantorel;
@@ -27,40 +28,6 @@ int32_t delayLenFor(const FirTapState& tapSt) {
     return tapSt.tapsLen % tapSt.upFactor != 0 ? quotient + 1 : quotient;
 }
 
-// Moves d[0..len-2] one place towards the end (d[len-1] drops out) and stores the new sample in d[0].
-void pushSample(float* d, int32_t len, const float* sample) {
-    for (int32_t m = len - 1; m > 0; --m) storeBits(d + m, loadBits(d + m - 1));
-    storeBits(d, loadBits(sample));
-}
-
-// Sum of t[u + k*U] * s[k*step] over k while u + k*U < N, the products added one
-// at a time in increasing k from 0.0, rounded once to float. `s` is the newest
-// sample; `step` walks towards older ones (+1 in the delay line, -1 in the input).
-float sequentialSum(const float* t, int32_t N, int32_t U, int32_t u, const float* s, ptrdiff_t step) {
-    double y = 0.0;
-    for (int32_t j = u; j < N; j += U, s += step) y = y + static_cast<double>(t[j]) * *s;
-    return static_cast<float>(y);
-}
-
-// Outputs n and n+1 (xn = x + n) over coefficient pairs: each pair's two products are
-// added to each other first, then to the output's sum; t[0] comes alone first when N is odd.
-void pairedSums(const float* t, int32_t N, const float* xn, float* yn) {
-    double y0 = 0.0, y1 = 0.0;
-    int32_t k = 0;
-    if (N % 2 != 0) {
-        y0 = static_cast<double>(t[0]) * xn[0];
-        y1 = static_cast<double>(t[0]) * xn[1];
-        k = 1;
-    }
-    for (; k < N; k += 2) {
-        const double tk = t[k], tk1 = t[k + 1];
-        y0 = y0 + (tk * xn[-k] + tk1 * xn[-k - 1]);
-        y1 = y1 + (tk * xn[1 - k] + tk1 * xn[-k]);
-    }
-    yn[0] = static_cast<float>(y0);
-    yn[1] = static_cast<float>(y1);
-}
-
 // d[m] = x[numIn-1-m] for m < min(M, numIn): the block's newest inputs, newest first.
 void refreshDelayLine(float* d, int32_t M, const float* x, int64_t numIn) {
     const int64_t count = numIn < M ? numIn : M;
@@ -75,11 +42,8 @@ void filterSingleRate(const float* t, int32_t N, float* d, const float* x, float
         return;
     }
     // First stretch: outputs that reach into the history, through the delay line.
-    const int32_t throughDelay = L < N ? L : N;
-    for (int32_t n = 0; n < throughDelay; ++n) {
-        pushSample(d, N, x + n);
-        y[n] = sequentialSum(t, N, 1, 0, d, 1);
-    }
+    const FirKernels& kernels = firKernels();
+    kernels.firstStretch(t, N, d, x, y, L < N ? L : N);
     if (L <= N) return;
     // Second stretch, straight from the input: an odd output alone, then pairs of outputs.
     int32_t n = N;
@@ -87,7 +51,7 @@ void filterSingleRate(const float* t, int32_t N, float* d, const float* x, float
         y[n] = sequentialSum(t, N, 1, 0, x + n, -1);
         ++n;
     }
-    for (; n < L; n += 2) pairedSums(t, N, x + n, y + n);
+    kernels.pairedStretch(t, N, x + n, y + n, L - n);
     refreshDelayLine(d, N, x, L);
 }
 
@@ -112,7 +76,7 @@ void filterDecimating(const FirTapState& tapSt, float* d, int32_t M, const float
         if (g == Pd + i * D) y[i++] = sequentialSum(t, N, 1, 0, d, 1);
     }
     // Second stretch: every term lies inside the block.
-    for (; i < L; ++i) y[i] = sequentialSum(t, N, 1, 0, x + Pd + i * D, -1);
+    if (i < L) firKernels().stridedSums(t, N, 1, 0, x + Pd + i * D, D, y + i, 1, L - i);
     refreshDelayLine(d, M, x, numIn);
 }
 
@@ -135,12 +99,14 @@ void filterResampling(const FirTapState& tapSt, float* d, int32_t M, const float
             y[i++] = sequentialSum(t, N, U, u, d, 1);
         }
     }
-    // Second stretch: from here on every term lies inside the block.
-    for (; i < numOut; ++i) {
-        const int64_t g = Pd + i * D;
+    // Second stretch: from here on every term lies inside the block. Outputs i and i + U
+    // share the polyphase branch u, their newest inputs D apart, so each run of them goes at once.
+    const StridedSumsFn stridedSums = firKernels().stridedSums;
+    for (int64_t first = i; first < numOut && first < i + U; ++first) {
+        const int64_t g = Pd + first * D;
         const int64_t newest = (g - Pu) / U;
         const int32_t u = static_cast<int32_t>(g - Pu - newest * U);
-        y[i] = sequentialSum(t, N, U, u, x + newest, -1);
+        stridedSums(t, N, U, u, x + newest, D, y + first, U, (numOut - first + U - 1) / U);
     }
     refreshDelayLine(d, M, x, static_cast<int64_t>(L) * D);
 }

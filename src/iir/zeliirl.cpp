@@ -6,6 +6,7 @@
 
 #include "core/context.h"
 #include "iir/iir.h"
+#include "iir/iirkern.h"
 #include "vantorel.h"
 
 using namespace vantorel;
@@ -295,18 +296,22 @@ void zelcIirlInitDlyl(const IirTapState* tapStPtr, ComplexFloat* dlyl, IirDelayS
     for (int32_t i = 0; i < tapStPtr->order; ++i) dlyl[i] = ComplexFloat{0.0f, 0.0f};
 }
 
-// The real and the imaginary parts run through the same path one after the
-// other: they share nothing but the coefficients.
+// Both parts of the samples go through the same real coefficients.
 void zelcsbIirl(const IirTapState* tapStPtr, IirDelayState* dlyStPtr, const ComplexFloat* inSamps,
                 ComplexFloat* outSamps, int32_t numIters) {
     if (!kernelChecksPass("zelcsbIirl", tapStPtr, dlyStPtr, inSamps, outSamps, numIters)) return;
     if (numIters == 0) return;
 
-    float* z = dlyStPtr->delayLine;
-    const float* in = reinterpret_cast<const float*>(inSamps);
-    float* out = reinterpret_cast<float*>(outSamps);
-    filterLane<2>(*tapStPtr, {z, 0}, {in, 0}, {out, 0}, numIters, false);
-    filterLane<2>(*tapStPtr, {z, 1}, {in, 1}, {out, 1}, numIters, true);
+    complexFilterSse2(*tapStPtr, dlyStPtr->delayLine, reinterpret_cast<const float*>(inSamps),
+                      reinterpret_cast<float*>(outSamps), numIters);
+}
+
+// The real and the imaginary parts run through the same path one after the
+// other: they share nothing but the coefficients.
+void complexFilterReference(const IirTapState& tapSt, float* z, const float* in, float* out,
+                            int32_t numIters) {
+    filterLane<2>(tapSt, {z, 0}, {in, 0}, {out, 0}, numIters, false);
+    filterLane<2>(tapSt, {z, 1}, {in, 1}, {out, 1}, numIters, true);
 }
 
 }  // namespace vantorel

@@ -50,7 +50,7 @@ void GuardedBuffer::fill(const std::vector<float>& values) {
 
 std::vector<uint32_t> GuardedBuffer::patterns() const {
     std::vector<uint32_t> out(size_);
-    memcpy(out.data(), storage_.data() + offset_, size_ * 4);
+    if (size_ != 0) memcpy(out.data(), storage_.data() + offset_, size_ * 4);
     return out;
 }
 

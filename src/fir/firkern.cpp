@@ -1,0 +1,113 @@
+// Scalar reference kernels of FIR block filtering, and the run-time choice of variant.
+#include "fir/firkern.h"
+
+#include <atomic>
+
+#include "core/bits.h"
+
+namespace vantorel {
+
+void pushSample(float* d, int32_t len, const float* sample) {
+    for (int32_t m = len - 1; m > 0; --m) storeBits(d + m, loadBits(d + m - 1));
+    storeBits(d, loadBits(sample));
+}
+
+float sequentialSum(const float* t, int32_t N, int32_t U, int32_t u, const float* s, ptrdiff_t step) {
+    double y = 0.0;
+    for (int32_t j = u; j < N; j += U, s += step) y = y + static_cast<double>(t[j]) * *s;
+    return static_cast<float>(y);
+}
+
+void pairedSums(const float* t, int32_t N, const float* xn, float* yn) {
+    double y0 = 0.0, y1 = 0.0;
+    int32_t k = 0;
+    if (N % 2 != 0) {
+        y0 = static_cast<double>(t[0]) * xn[0];
+        y1 = static_cast<double>(t[0]) * xn[1];
+        k = 1;
+    }
+    for (; k < N; k += 2) {
+        const double tk = t[k], tk1 = t[k + 1];
+        y0 = y0 + (tk * xn[-k] + tk1 * xn[-k - 1]);
+        y1 = y1 + (tk * xn[1 - k] + tk1 * xn[-k]);
+    }
+    yn[0] = static_cast<float>(y0);
+    yn[1] = static_cast<float>(y1);
+}
+
+void pairedStretchReference(const float* t, int32_t N, const float* x, float* y, int32_t count) {
+    for (int32_t n = 0; n < count; n += 2) pairedSums(t, N, x + n, y + n);
+}
+
+void stridedSumsReference(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
+                          float* y, ptrdiff_t yStep, int64_t count) {
+    for (int64_t j = 0; j < count; ++j) y[j * yStep] = sequentialSum(t, N, U, u, x + j * xStep, -1);
+}
+
+void firstStretchReference(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count) {
+    for (int32_t n = 0; n < count; ++n) {
+        pushSample(d, N, x + n);
+        y[n] = sequentialSum(t, N, 1, 0, d, 1);
+    }
+}
+
+namespace {
+
+// The history d[N-2] .. d[0] followed by x[0..count-1], oldest first: every sample the
+// first stretch reads, so that output n is a sequential sum backwards from window[N-1+n].
+constexpr int32_t kWindow = 1024;
+
+void firstStretchWindowed(StridedSumsFn sums, const float* t, int32_t N, float* d, const float* x, float* y,
+                          int32_t count) {
+    if (N - 1 + count > kWindow) return firstStretchReference(t, N, d, x, y, count);
+    float window[kWindow];
+    for (int32_t i = 0; i < N - 1; ++i) storeBits(window + i, loadBits(d + N - 2 - i));
+    for (int32_t n = 0; n < count; ++n) storeBits(window + N - 1 + n, loadBits(x + n));
+    sums(t, N, 1, 0, window + N - 1, 1, y, 1, count);
+    // The delay line as count pushes leave it: the older values move up, the inputs come first.
+    for (int32_t m = N - 1; m >= count; --m) storeBits(d + m, loadBits(d + m - count));
+    for (int32_t m = 0; m < count; ++m) storeBits(d + m, loadBits(x + count - 1 - m));
+}
+
+}  // namespace
+
+void firstStretchSse2(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count) {
+    firstStretchWindowed(stridedSumsSse2, t, N, d, x, y, count);
+}
+
+void firstStretchAvx2(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count) {
+    firstStretchWindowed(stridedSumsAvx2, t, N, d, x, y, count);
+}
+
+namespace {
+
+constexpr FirKernels kReference = {firstStretchReference, pairedStretchReference, stridedSumsReference};
+constexpr FirKernels kSse2 = {firstStretchSse2, pairedStretchSse2, stridedSumsSse2};
+constexpr FirKernels kAvx2 = {firstStretchAvx2, pairedStretchAvx2, stridedSumsAvx2};
+
+// One pointer-sized word, written with the same value by whichever call comes first.
+std::atomic<const FirKernels*> chosen{nullptr};
+
+const FirKernels* kernelsFor(Isa isa) {
+    switch (isa) {
+        case Isa::Scalar: return &kReference;
+        case Isa::Sse2: return &kSse2;
+        case Isa::Avx2: return &kAvx2;
+    }
+    return &kSse2;
+}
+
+}  // namespace
+
+const FirKernels& firKernels() {
+    const FirKernels* k = chosen.load(std::memory_order_relaxed);
+    if (k == nullptr) {
+        k = kernelsFor(bestIsa());
+        chosen.store(k, std::memory_order_relaxed);
+    }
+    return *k;
+}
+
+void setFirKernels(Isa isa) { chosen.store(kernelsFor(isa), std::memory_order_relaxed); }
+
+}  // namespace vantorel

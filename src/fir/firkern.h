@@ -1,0 +1,64 @@
+// Kernels of FIR block filtering: the scalar references, their SSE2 and AVX2 forms, and
+// the run-time choice between them.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "core/cpu.h"
+
+namespace vantorel {
+
+// Moves d[0..len-2] one place towards the end (d[len-1] drops out) and stores the new sample in d[0].
+void pushSample(float* d, int32_t len, const float* sample);
+
+// Sum of t[u + k*U] * s[k*step] over k while u + k*U < N, the products added one
+// at a time in increasing k from 0.0, rounded once to float. `s` is the newest
+// sample; `step` walks towards older ones (+1 in the delay line, -1 in the input).
+float sequentialSum(const float* t, int32_t N, int32_t U, int32_t u, const float* s, ptrdiff_t step);
+
+// Outputs n and n+1 (xn = x + n) over coefficient pairs: each pair's two products are
+// added to each other first, then to the output's sum; t[0] comes alone first when N is odd.
+void pairedSums(const float* t, int32_t N, const float* xn, float* yn);
+
+// The first count <= N outputs of a single-rate filter with N >= 2 taps, which reach into
+// the history: each input in turn is pushed into the delay line d and the output summed
+// from it; the delay line ends as those pushes leave it. The fast forms copy the history
+// and the inputs into a window on the stack (when it fits) and sum from there.
+using FirstStretchFn = void (*)(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
+void firstStretchReference(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
+void firstStretchSse2(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
+void firstStretchAvx2(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
+
+// The paired outputs y[0..count-1] (count even) of a single-rate filter with N >= 2 taps,
+// x the input at output 0 with at least N - 1 samples before it: pairedSums for each pair.
+using PairedStretchFn = void (*)(const float* t, int32_t N, const float* x, float* y, int32_t count);
+void pairedStretchReference(const float* t, int32_t N, const float* x, float* y, int32_t count);
+void pairedStretchSse2(const float* t, int32_t N, const float* x, float* y, int32_t count);
+void pairedStretchAvx2(const float* t, int32_t N, const float* x, float* y, int32_t count);
+
+// y[j*yStep] = sequentialSum(t, N, U, u, x + j*xStep, -1) for j < count: multi-rate outputs
+// of one polyphase branch u, their newest samples xStep apart in the input.
+using StridedSumsFn = void (*)(const float* t, int32_t N, int32_t U, int32_t u, const float* x,
+                               ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t count);
+void stridedSumsReference(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
+                          float* y, ptrdiff_t yStep, int64_t count);
+void stridedSumsSse2(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
+                     float* y, ptrdiff_t yStep, int64_t count);
+void stridedSumsAvx2(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
+                     float* y, ptrdiff_t yStep, int64_t count);
+
+struct FirKernels {
+    FirstStretchFn firstStretch;
+    PairedStretchFn pairedStretch;
+    StridedSumsFn stridedSums;
+};
+
+// The kernels zelsbFirl runs: chosen on first use from the CPU (Avx2 where it has it, else Sse2).
+const FirKernels& firKernels();
+
+// Makes zelsbFirl run the given variant from now on (tests use it to force each one);
+// Avx2 must only be chosen where cpuHasAvx2().
+void setFirKernels(Isa isa);
+
+}  // namespace vantorel

@@ -1,0 +1,308 @@
+// FIR filtering kernels: every SSE2 and AVX2 form against the scalar reference, bit for
+// bit, directly and forced through zelsbFirl, over tap counts, lengths, offsets, splits
+// and special values.
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "buffers.h"
+#include "core/cpu.h"
+#include "fir/firkern.h"
+#include "recorder.h"
+#include "vantorel.h"
+
+using namespace vantorel;
+using namespace vantorel::test;
+
+namespace {
+
+struct Variant {
+    const char* name;
+    Isa isa;
+    FirKernels kernels;
+};
+
+// The fast variants this machine runs.
+std::vector<Variant> fastVariants() {
+    std::vector<Variant> v{{"sse2", Isa::Sse2, {firstStretchSse2, pairedStretchSse2, stridedSumsSse2}}};
+    if (cpuHasAvx2())
+        v.push_back({"avx2", Isa::Avx2, {firstStretchAvx2, pairedStretchAvx2, stridedSumsAvx2}});
+    return v;
+}
+
+// Data of four kinds: raw patterns (a quarter special: signed zeros, subnormals, infinities,
+// NaNs with payloads); finite floats with one special pattern in every `window` + 1
+// samples, so that no filter window holds two; finite floats over a wide range; and +-2^30
+// beside tiny values that cancel under taps of +-1 so that any other grouping of the sums shows.
+enum class Kind { Patterns, IsolatedSpecials, Floats, Cancelling };
+
+// A finite float of random sign with magnitude in [2^-30, 2^31).
+uint32_t finiteFloat(std::mt19937& rng) {
+    const uint32_t exponent = 127 - 30 + rng() % 61;
+    return (rng() & 0x80000000u) | exponent << 23 | (rng() & 0x7FFFFFu);
+}
+
+std::vector<uint32_t> samplesOf(Kind kind, size_t n, uint32_t seed, size_t window) {
+    if (kind == Kind::Patterns) return randomPatterns(n, seed);
+    std::mt19937 rng(seed);
+    const std::vector<uint32_t> special = specialPatterns();
+    std::vector<uint32_t> out(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (kind == Kind::IsolatedSpecials && i % (window + 1) == seed % (window + 1)) {
+            out[i] = special[rng() % special.size()];
+        } else if (kind == Kind::Cancelling) {
+            const float f = rng() & 2 ? 0x1p30f : (1.0f + static_cast<float>(rng() % 8) / 8) * 0x1p-30f;
+            out[i] = bits(rng() & 1 ? -f : f);
+        } else {
+            out[i] = finiteFloat(rng);
+        }
+    }
+    return out;
+}
+
+// Taps to go with each kind: finite ones (signed zeros and subnormals among them) beside
+// isolated specials, +-1 beside cancelling data.
+std::vector<uint32_t> tapsOf(Kind kind, size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    if (kind == Kind::Patterns) return randomPatterns(n, seed);
+    const uint32_t odd[] = {0x00000000u, 0x80000000u, 0x00000001u, 0x807FFFFFu};
+    std::vector<uint32_t> out(n);
+    for (auto& p : out) {
+        if (kind == Kind::Cancelling)
+            p = rng() & 1 ? 0xBF800000u : 0x3F800000u;
+        else
+            p = rng() % 5 == 0 ? odd[rng() % 4] : finiteFloat(rng);
+    }
+    return out;
+}
+
+const Kind kKinds[] = {Kind::Patterns, Kind::IsolatedSpecials, Kind::Floats, Kind::Cancelling};
+
+// "" when got equals want bit for bit, else the first difference. Where two NaNs meet in one
+// product or sum, which one comes out depends on the operand order the compiler picks (the
+// scalar reference itself is not consistent in that), so raw patterns (`anyNaN`) only require
+// a NaN where the reference has one; every other kind is compared bit for bit, NaN payloads included.
+std::string difference(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, bool anyNaN) {
+    if (got.size() != want.size()) return "sizes differ";
+    const auto isNaN = [](uint32_t b) { return (b & 0x7FFFFFFFu) > 0x7F800000u; };
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (got[i] == want[i] || (anyNaN && isNaN(got[i]) && isNaN(want[i]))) continue;
+        std::ostringstream s;
+        s << "at " << i << " got " << std::hex << got[i] << " want " << want[i];
+        return s.str();
+    }
+    return "";
+}
+
+// Restores the run-time choice after a test has forced a variant.
+class ForcedKernels : public RecordingTest {
+  protected:
+    void TearDown() override {
+        setFirKernels(bestIsa());
+        RecordingTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST(FirKernels, PairedStretchMatchesTheReferenceBitForBit) {
+    // Every even count up to 300 (each tail of every vector step), every tap count 2..70,
+    // input and output offsets 0..3, guard zones behind the outputs.
+    for (const Variant& v : fastVariants()) {
+        for (Kind kind : kKinds) {
+            for (int32_t N = 2; N <= 70; ++N) {
+                const std::vector<uint32_t> taps = tapsOf(kind, N, 1000 + N);
+                const std::vector<uint32_t> input = samplesOf(kind, N + 300 + 3, 2000 + N, N);
+                for (int32_t count = 0; count <= 300; count += 2) {
+                    const size_t inOff = (N + count / 2) % 4, outOff = (N / 4 + count / 2) % 4;
+                    GuardedBuffer t(N, 0), x(N - 1 + count + inOff, 0), want(count, outOff),
+                        got(count, outOff);
+                    t.fill(taps);
+                    x.fill(input);
+                    const float* x0 = x.data() + inOff + N - 1;
+                    pairedStretchReference(t.data(), N, x0, want.data(), count);
+                    v.kernels.pairedStretch(t.data(), N, x0, got.data(), count);
+                    ASSERT_EQ(difference(got.patterns(), want.patterns(), kind == Kind::Patterns), "")
+                        << v.name << " kind " << static_cast<int>(kind) << " N " << N << " count " << count;
+                    ASSERT_TRUE(got.guardIntact()) << v.name << " N " << N << " count " << count;
+                }
+            }
+        }
+    }
+}
+
+TEST(FirKernels, StridedSumsMatchTheReferenceBitForBit) {
+    // Polyphase branches u below and beyond N (no terms: +0.0), input steps 1..5,
+    // output steps 1..4, every count up to 40 and a few longer ones.
+    const struct {
+        int32_t U, u, xStep, yStep;
+    } rows[] = {{1, 0, 1, 1}, {1, 0, 2, 1}, {1, 0, 5, 1}, {2, 1, 1, 2},
+                {3, 2, 2, 3}, {4, 0, 3, 4}, {3, 1, 1, 1}};
+    const int32_t counts[] = {65, 100, 255};
+    for (const Variant& v : fastVariants()) {
+        for (Kind kind : kKinds) {
+            for (const auto& r : rows) {
+                for (int32_t N = 1; N <= 70; ++N) {
+                    const std::vector<uint32_t> taps = tapsOf(kind, N, 3000 + N);
+                    const int32_t back = (N + r.U - 1) / r.U;
+                    for (int32_t count = 0; count <= 43; ++count) {
+                        const int32_t c = count <= 40 ? count : counts[count - 41];
+                        const size_t inOff = (N + c) % 4, outOff = (c / 3) % 4;
+                        const size_t outLen = c == 0 ? 0 : (c - 1) * r.yStep + 1;
+                        GuardedBuffer t(N, 0), x(back + c * r.xStep + inOff, 0), want(outLen, outOff),
+                            got(outLen, outOff);
+                        t.fill(taps);
+                        x.fill(samplesOf(kind, x.size(), 4000 + N * 50 + count, N));
+                        want.fill(std::vector<uint32_t>{0x7FC0BEEFu});
+                        got.fill(std::vector<uint32_t>{0x7FC0BEEFu});
+                        const float* x0 = x.data() + inOff + back;
+                        stridedSumsReference(t.data(), N, r.U, r.u, x0, r.xStep, want.data(), r.yStep, c);
+                        v.kernels.stridedSums(t.data(), N, r.U, r.u, x0, r.xStep, got.data(), r.yStep, c);
+                        ASSERT_EQ(difference(got.patterns(), want.patterns(), kind == Kind::Patterns), "")
+                            << v.name << " U " << r.U << " u " << r.u << " step " << r.xStep << " N " << N
+                            << " count " << c;
+                        ASSERT_TRUE(got.guardIntact()) << v.name << " N " << N << " count " << c;
+                    }
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+struct Rates {
+    int32_t U = 1, Pu = 0, D = 1, Pd = 0;
+    bool multiRate = false;
+};
+
+// Filters `input` in the given blocks (numIters each) with the kernels of `isa` forced; the
+// outputs and the final delay line as patterns, guard zones of both checked.
+struct Filtered {
+    std::vector<uint32_t> out, line;
+};
+
+Filtered filterWith(Isa isa, const std::vector<uint32_t>& taps, Rates r, const std::vector<uint32_t>& history,
+                    const std::vector<uint32_t>& input, const std::vector<int32_t>& blocks) {
+    setFirKernels(isa);
+    const int32_t N = static_cast<int32_t>(taps.size());
+    GuardedBuffer t(N, 0), line(r.multiRate ? (N + r.U - 1) / r.U : N, 1);
+    t.fill(taps);
+    FirTapState tap;
+    FirDelayState dly;
+    zelsFirlInit(t.data(), N, &tap);
+    if (r.multiRate) {
+        tap.multiRate = 1;
+        tap.upFactor = r.U;
+        tap.upPhase = r.Pu;
+        tap.downFactor = r.D;
+        tap.downPhase = r.Pd;
+    }
+    zelsFirlInitDlyl(&tap, line.data(), &dly);
+    std::vector<float> h(history.size());
+    if (!h.empty()) memcpy(h.data(), history.data(), h.size() * 4);
+    zelsFirlSetDlyl(&tap, h.data(), &dly);
+    const size_t perIter = r.multiRate ? r.D : 1, outPerIter = r.multiRate ? r.U : 1;
+    Filtered result;
+    size_t at = 0;
+    for (int32_t L : blocks) {
+        GuardedBuffer in(L * perIter, (at + 1) % 4), out(L * outPerIter, (at + 2) % 4);
+        in.fill(std::vector<uint32_t>(input.begin() + at, input.begin() + at + L * perIter));
+        zelsbFirl(&tap, &dly, in.data(), out.data(), L);
+        EXPECT_TRUE(out.guardIntact());
+        const std::vector<uint32_t> o = out.patterns();
+        result.out.insert(result.out.end(), o.begin(), o.end());
+        at += L * perIter;
+    }
+    EXPECT_TRUE(line.guardIntact());
+    result.line = line.patterns();
+    return result;
+}
+
+}  // namespace
+
+TEST_F(ForcedKernels, SingleRateFilteringIsTheSameWithEveryVariant) {
+    // Each tap count 1..70 with every block length 1..300 (tail-only, body-only and both, both
+    // parities of the paired rest; the data kind turning with the length), and one long signal
+    // of each kind cut into random blocks shorter and longer than the filter.
+    std::mt19937 rng(5);
+    for (int32_t N = 1; N <= 70; ++N) {
+        for (size_t kindIndex = 0; kindIndex < 4; ++kindIndex) {
+            const Kind kind = kKinds[kindIndex];
+            const std::vector<uint32_t> taps = tapsOf(kind, N, 5000 + N);
+            const std::vector<uint32_t> signal = samplesOf(kind, N - 1 + 1500, 6000 + N, N);
+            const std::vector<uint32_t> history(signal.begin(), signal.begin() + N - 1);
+            const std::vector<uint32_t> input(signal.begin() + N - 1, signal.end());
+            std::vector<std::vector<int32_t>> splits;
+            for (int32_t L = 1 + kindIndex; L <= 300; L += 4) splits.push_back({L});
+            std::vector<int32_t> random;
+            for (int32_t done = 0; done < 1200;) done += random.emplace_back(1 + rng() % (3 * N + 20));
+            splits.push_back(random);
+            for (const auto& blocks : splits) {
+                const Filtered want = filterWith(Isa::Scalar, taps, {}, history, input, blocks);
+                for (const Variant& v : fastVariants()) {
+                    const Filtered got = filterWith(v.isa, taps, {}, history, input, blocks);
+                    ASSERT_EQ(difference(got.out, want.out, kind == Kind::Patterns), "")
+                        << v.name << " N " << N << " blocks " << blocks.size() << " first " << blocks[0];
+                    ASSERT_EQ(got.line, want.line) << v.name << " N " << N;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(ForcedKernels, LongFiltersAroundTheWindowLimitAreTheSameWithEveryVariant) {
+    // The first stretch sums from a window of 1024 floats while history and block fit in it,
+    // else from the delay line: tap counts on both sides, block lengths around the tap count.
+    for (int32_t N : {512, 513, 600}) {
+        for (Kind kind : {Kind::IsolatedSpecials, Kind::Cancelling}) {
+            const std::vector<uint32_t> taps = tapsOf(kind, N, 9000 + N);
+            const std::vector<uint32_t> signal = samplesOf(kind, N - 1 + 2900, 9100 + N, N);
+            const std::vector<uint32_t> history(signal.begin(), signal.begin() + N - 1);
+            const std::vector<uint32_t> input(signal.begin() + N - 1, signal.end());
+            for (const std::vector<int32_t>& blocks :
+                 {std::vector<int32_t>{2900}, {1, 300, 511, 512, 513, 514, 549}}) {
+                const Filtered want = filterWith(Isa::Scalar, taps, {}, history, input, blocks);
+                for (const Variant& v : fastVariants()) {
+                    const Filtered got = filterWith(v.isa, taps, {}, history, input, blocks);
+                    ASSERT_EQ(difference(got.out, want.out, false), "") << v.name << " N " << N;
+                    ASSERT_EQ(got.line, want.line) << v.name << " N " << N;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(ForcedKernels, MultiRateFilteringIsTheSameWithEveryVariant) {
+    const Rates rows[] = {{1, 0, 2, 1, true}, {1, 0, 3, 0, true}, {2, 1, 1, 0, true}, {3, 2, 2, 1, true},
+                          {4, 0, 3, 2, true}, {5, 3, 1, 0, true}, {1, 0, 1, 0, true}};
+    for (Kind kind : kKinds) {
+        for (const Rates& r : rows) {
+            for (int32_t N = 1; N <= 70; N += 3) {
+                const std::vector<uint32_t> taps = tapsOf(kind, N, 8000 + N);
+                const size_t M = (N + r.U - 1) / r.U;
+                const std::vector<uint32_t> signal = samplesOf(kind, M + 300 * r.D, 8100 + N, N);
+                const std::vector<uint32_t> history(signal.begin(), signal.begin() + M);
+                const std::vector<uint32_t> input(signal.begin() + M, signal.end());
+                for (const std::vector<int32_t>& blocks :
+                     {std::vector<int32_t>{300}, {1, 2, 3, 40, 17, 100, 37}, {N % 13 + 1, 61, 9}}) {
+                    const Filtered want = filterWith(Isa::Scalar, taps, r, history, input, blocks);
+                    for (const Variant& v : fastVariants()) {
+                        const Filtered got = filterWith(v.isa, taps, r, history, input, blocks);
+                        ASSERT_EQ(difference(got.out, want.out, kind == Kind::Patterns), "")
+                            << v.name << " U " << r.U << " D " << r.D << " N " << N;
+                        ASSERT_EQ(got.line, want.line) << v.name << " U " << r.U << " N " << N;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(reports().empty());
+}
