@@ -1,0 +1,328 @@
+// The FFT kernels written once against a set of double lanes (`Ln`): each lane runs one
+// butterfly or one bin pair with the reference arithmetic, rounding only when it stores.
+// Included by each instruction-set unit, which supplies its lanes; leftovers run on
+// ScalarLanes. Everything here is local to the including unit.
+#pragma once
+
+#include <stdint.h>
+
+#include "fft/engine.h"
+#include "fft/kernels.h"
+#include "vantorel.h"
+
+namespace vantorel {
+
+namespace {
+
+// One double per lane: the lanes that finish what a wider set leaves over.
+struct ScalarLanes {
+    using V = double;
+    static constexpr int32_t kLanes = 1;
+    static V add(V a, V b) { return a + b; }
+    static V sub(V a, V b) { return a - b; }
+    static V mul(V a, V b) { return a * b; }
+    static V firstLane(V first, V) { return first; }
+};
+
+// Complex values across the lanes of Ln: lane i of re and im is one point.
+template <class Ln>
+struct Cx {
+    typename Ln::V re, im;
+};
+
+// Loads and stores of Ln::kLanes points, lane i at p + i step, widened from float and
+// rounded back once; Ln supplies fromPoints/toPoints, ScalarLanes is handled here.
+template <class Ln>
+Cx<Ln> gather(const ComplexFloat* p, int32_t step) {
+    if constexpr (Ln::kLanes == 1) {
+        (void)step;
+        return {p->re, p->im};
+    } else {
+        const auto v = Ln::gather(p, step);
+        return {v.re, v.im};
+    }
+}
+
+template <class Ln>
+Cx<Ln> load(const ComplexFloat* p) {
+    if constexpr (Ln::kLanes == 1) {
+        return {p->re, p->im};
+    } else {
+        const auto v = Ln::load(p);
+        return {v.re, v.im};
+    }
+}
+
+template <class Ln>
+void scatter(ComplexFloat* p, int32_t step, typename Ln::V re, typename Ln::V im) {
+    if constexpr (Ln::kLanes == 1) {
+        (void)step;
+        p->re = static_cast<float>(re);
+        p->im = static_cast<float>(im);
+    } else {
+        Ln::scatter(p, step, re, im);
+    }
+}
+
+template <class Ln>
+void store(ComplexFloat* p, typename Ln::V re, typename Ln::V im) {
+    if constexpr (Ln::kLanes == 1)
+        scatter<Ln>(p, 1, re, im);
+    else
+        Ln::store(p, re, im);
+}
+
+// w·z with w = (wre, wim), formed as (w.re z.re - w.im z.im, w.re z.im + w.im z.re).
+template <class Ln>
+Cx<Ln> product(typename Ln::V wre, typename Ln::V wim, const Cx<Ln>& z) {
+    return {Ln::sub(Ln::mul(wre, z.re), Ln::mul(wim, z.im)), Ln::add(Ln::mul(wre, z.im), Ln::mul(wim, z.re))};
+}
+
+// conj(w)·z as (w.re z.re + w.im z.im, w.re z.im - w.im z.re).
+template <class Ln>
+Cx<Ln> conjProduct(typename Ln::V wre, typename Ln::V wim, const Cx<Ln>& z) {
+    return {Ln::add(Ln::mul(wre, z.re), Ln::mul(wim, z.im)), Ln::sub(Ln::mul(wre, z.im), Ln::mul(wim, z.re))};
+}
+
+// A stored (forward) twiddle times z; its conjugate in the inverse direction.
+template <class Ln, bool kForward>
+Cx<Ln> twiddled(const Cx<Ln>& t, const Cx<Ln>& z) {
+    return kForward ? product<Ln>(t.re, t.im, z) : conjProduct<Ln>(t.re, t.im, z);
+}
+
+// The lane that holds k = 0 of a stage keeps its point unmultiplied.
+template <class Ln>
+Cx<Ln> firstLane(const Cx<Ln>& first, const Cx<Ln>& other) {
+    return {Ln::firstLane(first.re, other.re), Ln::firstLane(first.im, other.im)};
+}
+
+// The radix-4 butterfly on a and the twiddled b', c', d'; out[j] goes to offset j s.
+template <class Ln, bool kForward>
+void radix4Butterfly(const Cx<Ln>& a, const Cx<Ln>& b, const Cx<Ln>& c, const Cx<Ln>& d, Cx<Ln> out[4]) {
+    const Cx<Ln> sum = {Ln::add(a.re, b.re), Ln::add(a.im, b.im)};
+    const Cx<Ln> dif = {Ln::sub(a.re, b.re), Ln::sub(a.im, b.im)};
+    const Cx<Ln> cdSum = {Ln::add(c.re, d.re), Ln::add(c.im, d.im)};
+    const Cx<Ln> cdDif = {Ln::sub(c.re, d.re), Ln::sub(c.im, d.im)};
+    out[0] = {Ln::add(sum.re, cdSum.re), Ln::add(sum.im, cdSum.im)};
+    out[2] = {Ln::sub(sum.re, cdSum.re), Ln::sub(sum.im, cdSum.im)};
+    // (a - b') -+ i (c' - d') forward, (a - b') +- i (c' - d') inverse.
+    const Cx<Ln> minusI = {Ln::add(dif.re, cdDif.im), Ln::sub(dif.im, cdDif.re)};
+    const Cx<Ln> plusI = {Ln::sub(dif.re, cdDif.im), Ln::add(dif.im, cdDif.re)};
+    out[1] = kForward ? minusI : plusI;
+    out[3] = kForward ? plusI : minusI;
+}
+
+// The first radix-4 stage (span 1, unit twiddles) on Ln::kLanes consecutive blocks of
+// four points at p: lane i is the block at p + 4i.
+template <class Ln, bool kForward>
+void unitBlocks(ComplexFloat* p) {
+    Cx<Ln> out[4];
+    radix4Butterfly<Ln, kForward>(gather<Ln>(p, 4), gather<Ln>(p + 1, 4), gather<Ln>(p + 2, 4),
+                                  gather<Ln>(p + 3, 4), out);
+    for (int32_t j = 0; j < 4; ++j) scatter<Ln>(p + j, 4, out[j].re, out[j].im);
+}
+
+template <class Ln, bool kForward>
+void radix4StageUnit(ComplexFloat* x, int32_t C) {
+    int32_t first = 0;
+    for (; first + 4 * Ln::kLanes <= C; first += 4 * Ln::kLanes) unitBlocks<Ln, kForward>(x + first);
+    for (; first < C; first += 4) unitBlocks<ScalarLanes, kForward>(x + first);
+}
+
+// A radix-4 stage of span s >= Ln::kLanes: the lanes take consecutive k of one block.
+// Group j = k C/(4s) holds W^j, W^2j, W^3j; the block at s takes W^2j, the one at 2s W^j.
+template <class Ln, bool kForward>
+void radix4Stage(ComplexFloat* x, int32_t C, int32_t s, const ComplexFloat* groups) {
+    const int32_t groupStep = C / (4 * s);
+    for (int32_t first = 0; first < C; first += 4 * s) {
+        ComplexFloat* p = x + first;
+        for (int32_t k = 0; k < s; k += Ln::kLanes) {
+            const ComplexFloat* t = groups + 3 * (k * groupStep);
+            const Cx<Ln> rawB = load<Ln>(p + k + s), rawC = load<Ln>(p + k + 2 * s), rawD = load<Ln>(p + k + 3 * s);
+            Cx<Ln> b = twiddled<Ln, kForward>(gather<Ln>(t + 1, 3 * groupStep), rawB);
+            Cx<Ln> c = twiddled<Ln, kForward>(gather<Ln>(t, 3 * groupStep), rawC);
+            Cx<Ln> d = twiddled<Ln, kForward>(gather<Ln>(t + 2, 3 * groupStep), rawD);
+            if (k == 0) {
+                b = firstLane<Ln>(rawB, b);
+                c = firstLane<Ln>(rawC, c);
+                d = firstLane<Ln>(rawD, d);
+            }
+            Cx<Ln> out[4];
+            radix4Butterfly<Ln, kForward>(load<Ln>(p + k), b, c, d, out);
+            for (int32_t j = 0; j < 4; ++j) store<Ln>(p + k + j * s, out[j].re, out[j].im);
+        }
+    }
+}
+
+// The radix-2 stage of an odd-order kernel over blocks of eight points, the lanes taking
+// consecutive k < 4 with w_k = the k-th value of group C/8 (w_0 = 1).
+template <class Ln, bool kForward>
+void radix2Stage8(ComplexFloat* x, int32_t C, const ComplexFloat* groups) {
+    const ComplexFloat* w = groups + 3 * (C / 8);
+    for (int32_t first = 0; first < C; first += 8) {
+        ComplexFloat* p = x + first;
+        for (int32_t k = 0; k < 4; k += Ln::kLanes) {
+            // Lane k = 0 reads the value before w (inside the table) and drops it.
+            const Cx<Ln> a = load<Ln>(p + k), raw = load<Ln>(p + k + 4);
+            Cx<Ln> t = twiddled<Ln, kForward>(load<Ln>(w + k - 1), raw);
+            if (k == 0) t = firstLane<Ln>(raw, t);
+            store<Ln>(p + k, Ln::add(a.re, t.re), Ln::add(a.im, t.im));
+            store<Ln>(p + k + 4, Ln::sub(a.re, t.re), Ln::sub(a.im, t.im));
+        }
+    }
+}
+
+template <class Ln, bool kForward>
+void radix4Kernel(ComplexFloat* data, int32_t C, const ComplexFloat* groups) {
+    int32_t c = 0;
+    while ((int32_t{1} << c) < C) ++c;
+    radix4StageUnit<Ln, kForward>(data, C);
+    int32_t s = 4;
+    if (c % 2 == 1) {
+        radix2Stage8<Ln, kForward>(data, C, groups);
+        s = 8;
+    }
+    for (; 4 * s <= C; s *= 4) radix4Stage<Ln, kForward>(data, C, s, groups);
+}
+
+// A + t and A - t for the lanes of one combining butterfly.
+template <class Ln>
+void butterfly2(ComplexFloat* A, ComplexFloat* B, const Cx<Ln>& t) {
+    const Cx<Ln> a = load<Ln>(A);
+    store<Ln>(A, Ln::add(a.re, t.re), Ln::add(a.im, t.im));
+    store<Ln>(B, Ln::sub(a.re, t.re), Ln::sub(a.im, t.im));
+}
+
+// The combining stages read their twiddles in chunks of this many consecutive k.
+constexpr int32_t kChunk = 128;
+
+// One combining stage; the lanes take consecutive k of one block pair. w_k =
+// table[k stride] below s/2 and -i table[(k - s/2) stride] above, conjugated inverse:
+// -i w = conj(w.im, w.re) forward, +i conj(w) = (w.im, w.re) inverse.
+template <class Ln, bool kForward>
+void radix2Stage(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat* table, int32_t stride) {
+    const int32_t half = s / 2;
+    for (int32_t chunk = 0; chunk < half; chunk += kChunk) {
+        for (int32_t first = 0; first < size; first += 2 * s) {
+            ComplexFloat* A = data + first;
+            ComplexFloat* B = A + s;
+            for (int32_t k = chunk; k < chunk + kChunk; k += Ln::kLanes) {
+                const Cx<Ln> w = gather<Ln>(table + k * stride, stride);
+                const Cx<Ln> rawB = load<Ln>(B + k), rawUpper = load<Ln>(B + k + half);
+                Cx<Ln> t = twiddled<Ln, kForward>(w, rawB);
+                if (k == 0) t = firstLane<Ln>(rawB, t);
+                butterfly2<Ln>(A + k, B + k, t);
+                const Cx<Ln> upper =
+                    kForward ? conjProduct<Ln>(w.im, w.re, rawUpper) : product<Ln>(w.im, w.re, rawUpper);
+                butterfly2<Ln>(A + k + half, B + k + half, upper);
+            }
+        }
+    }
+}
+
+template <class Ln>
+void radix2CombineStages(ComplexFloat* data, int32_t size, int32_t span, const ComplexFloat* twiddles,
+                         int32_t fullSize, int32_t sign) {
+    // Inside a 16384-point block of a longer transform the stages share the block's own
+    // quarter circle (the appendix); otherwise they stride through the main table.
+    const bool fromAppendix = fullSize > kBlockSize && span < kBlockSize;
+    const ComplexFloat* table = fromAppendix ? twiddles + fullSize / 4 : twiddles;
+    for (int32_t s = span; 2 * s <= size; s *= 2) {
+        const int32_t stride = fromAppendix ? (kBlockSize / 2) / s : fullSize / (2 * s);
+        if (sign > 0)
+            radix2Stage<Ln, true>(data, size, s, table, stride);
+        else
+            radix2Stage<Ln, false>(data, size, s, table, stride);
+    }
+}
+
+// Bin pairs k and M - k, k = k0 .. k0 + kLanes - 1: the lanes of B run downwards.
+template <class Ln, bool kForward>
+void splitPairs(ComplexFloat* z, int32_t M, int32_t k, const ComplexFloat* table) {
+    const Cx<Ln> A = load<Ln>(z + k), B = gather<Ln>(z + (M - k), -1), t = load<Ln>(table + k);
+    const typename Ln::V a = t.re, b = t.im;
+    const typename Ln::V diff = Ln::sub(A.re, B.re), sum = Ln::add(A.im, B.im);
+    if (kForward) {
+        const typename Ln::V h = Ln::add(Ln::mul(diff, b), Ln::mul(sum, a));
+        const typename Ln::V v = Ln::sub(Ln::mul(sum, b), Ln::mul(diff, a));
+        store<Ln>(z + k, Ln::add(B.re, h), Ln::sub(v, B.im));
+        scatter<Ln>(z + (M - k), -1, Ln::sub(A.re, h), Ln::sub(v, A.im));
+    } else {
+        const typename Ln::V h = Ln::sub(Ln::mul(sum, a), Ln::mul(diff, b));
+        const typename Ln::V v = Ln::add(Ln::mul(sum, b), Ln::mul(diff, a));
+        store<Ln>(z + k, Ln::add(A.re, h), Ln::sub(A.im, v));
+        scatter<Ln>(z + (M - k), -1, Ln::sub(B.re, h), Ln::sub(B.im, v));
+    }
+}
+
+template <class Ln, bool kForward>
+void realSplitPairs(ComplexFloat* z, int32_t M, const ComplexFloat* table) {
+    int32_t k = 1;
+    for (; k + Ln::kLanes <= M / 2; k += Ln::kLanes) splitPairs<Ln, kForward>(z, M, k, table);
+    for (; k < M / 2; ++k) splitPairs<ScalarLanes, kForward>(z, M, k, table);
+}
+
+template <class Ln>
+void realSplit(float* samps, int32_t count, int32_t sign, const float* table) {
+    const int32_t M = count;
+    ComplexFloat* z = reinterpret_cast<ComplexFloat*>(samps);
+    const ComplexFloat* pairs = reinterpret_cast<const ComplexFloat*>(table);
+    if (sign > 0)
+        realSplitPairs<Ln, true>(z, M, pairs);
+    else
+        realSplitPairs<Ln, false>(z, M, pairs);
+    // Bin M/2 is conj(Z[M/2]) forward and Z[M/2] inverse.
+    if (sign > 0 && M >= 2) samps[M + 1] = -samps[M + 1];
+}
+
+template <class Ln, bool kForward>
+void mergePairs(const ComplexFloat* src, ComplexFloat* dst, int32_t M, int32_t k, const ComplexFloat* table) {
+    const Cx<Ln> A = load<Ln>(src + k), B = gather<Ln>(src + (M - k), -1), t = load<Ln>(table + k);
+    const typename Ln::V c = t.re, s = t.im;
+    const typename Ln::V sumRe = Ln::add(A.re, B.re), diff = Ln::sub(A.re, B.re);
+    const typename Ln::V isum = Ln::add(A.im, B.im), idiff = Ln::sub(A.im, B.im);
+    if (kForward) {
+        const typename Ln::V g = Ln::sub(Ln::mul(diff, c), Ln::mul(isum, s));
+        const typename Ln::V f = Ln::add(Ln::mul(isum, c), Ln::mul(diff, s));
+        store<Ln>(dst + k, Ln::sub(sumRe, f), Ln::add(idiff, g));
+        scatter<Ln>(dst + (M - k), -1, Ln::add(sumRe, f), Ln::sub(g, idiff));
+    } else {
+        const typename Ln::V g = Ln::sub(Ln::mul(diff, s), Ln::mul(isum, c));
+        const typename Ln::V h = Ln::add(Ln::mul(diff, c), Ln::mul(isum, s));
+        store<Ln>(dst + k, Ln::add(sumRe, g), Ln::add(idiff, h));
+        scatter<Ln>(dst + (M - k), -1, Ln::sub(sumRe, g), Ln::sub(h, idiff));
+    }
+}
+
+template <class Ln, bool kForward>
+void ccsMergePairs(const ComplexFloat* src, ComplexFloat* dst, int32_t M, const ComplexFloat* table) {
+    int32_t k = 1;
+    for (; k + Ln::kLanes <= M / 2; k += Ln::kLanes) mergePairs<Ln, kForward>(src, dst, M, k, table);
+    for (; k < M / 2; ++k) mergePairs<ScalarLanes, kForward>(src, dst, M, k, table);
+}
+
+template <class Ln>
+void ccsMerge(const float* src, float* dst, int32_t count, int32_t sign, const ComplexFloat* table) {
+    const int32_t M = count;
+    const ComplexFloat* x = reinterpret_cast<const ComplexFloat*>(src);
+    ComplexFloat* z = reinterpret_cast<ComplexFloat*>(dst);
+    if (sign > 0)
+        ccsMergePairs<Ln, true>(x, z, M, table);
+    else
+        ccsMergePairs<Ln, false>(x, z, M, table);
+    // Bin M/2 doubles, conjugated in the inverse direction.
+    const double re = src[M], im = src[M + 1];
+    dst[M] = static_cast<float>(2.0 * re);
+    dst[M + 1] = static_cast<float>(sign > 0 ? 2.0 * im : -2.0 * im);
+}
+
+// The family of kernels on the lanes Ln.
+template <class Ln>
+constexpr FftKernels lanesKernels() {
+    return {bitReversePermuteReference,   radix4Kernel<Ln, true>, radix4Kernel<Ln, false>,
+            radix2CombineStages<Ln>,      realSplit<Ln>,           ccsMerge<Ln>};
+}
+
+}  // namespace
+
+}  // namespace vantorel
