@@ -10,18 +10,48 @@
 #include "fft/kernels.h"
 #include "vantorel.h"
 
+// The helpers below must melt into the loops that use them: a call would pass the
+// lanes through memory.
+#define VANTOREL_LANES_INLINE inline __attribute__((always_inline))
+
 namespace vantorel {
 
 namespace {
 
-// One double per lane: the lanes that finish what a wider set leaves over.
+// One double per lane: the lanes that finish what a wider set leaves over. Every set
+// of lanes offers these operations; loads widen floats to double, stores round once.
 struct ScalarLanes {
     using V = double;
+    struct Points {
+        V re, im;
+    };
     static constexpr int32_t kLanes = 1;
     static V add(V a, V b) { return a + b; }
     static V sub(V a, V b) { return a - b; }
     static V mul(V a, V b) { return a * b; }
     static V firstLane(V first, V) { return first; }
+    static V loadDoubles(const double* p) { return *p; }
+    static void storeDoubles(double* p, V v) { *p = v; }
+    static Points load(const ComplexFloat* p) { return {p->re, p->im}; }
+    static Points gather(const ComplexFloat* p, int32_t) { return load(p); }
+    static Points loadDown(const ComplexFloat* p) { return load(p); }
+    static void store(ComplexFloat* p, V re, V im) {
+        p->re = static_cast<float>(re);
+        p->im = static_cast<float>(im);
+    }
+    static void storeDown(ComplexFloat* p, V re, V im) { store(p, re, im); }
+    static void loadQuads(const ComplexFloat* p, Points& a, Points& b, Points& c, Points& d) {
+        a = load(p);
+        b = load(p + 1);
+        c = load(p + 2);
+        d = load(p + 3);
+    }
+    static void storeQuads(ComplexFloat* p, const Points& a, const Points& b, const Points& c, const Points& d) {
+        store(p, a.re, a.im);
+        store(p + 1, b.re, b.im);
+        store(p + 2, c.re, c.im);
+        store(p + 3, d.re, d.im);
+    }
 };
 
 // Complex values across the lanes of Ln: lane i of re and im is one point.
@@ -30,96 +60,82 @@ struct Cx {
     typename Ln::V re, im;
 };
 
-// Loads and stores of Ln::kLanes points, lane i at p + i step, widened from float and
-// rounded back once; Ln supplies fromPoints/toPoints, ScalarLanes is handled here.
+// Ln::kLanes points: consecutive from p (load, store), lane i at p + i step (gather),
+// or lane i at p - i (loadDown, storeDown). loadQuads and storeQuads take kLanes blocks
+// of four points, block i in lane i, its points in a, b, c, d.
 template <class Ln>
-Cx<Ln> gather(const ComplexFloat* p, int32_t step) {
-    if constexpr (Ln::kLanes == 1) {
-        (void)step;
-        return {p->re, p->im};
-    } else {
-        const auto v = Ln::gather(p, step);
-        return {v.re, v.im};
-    }
+VANTOREL_LANES_INLINE Cx<Ln> load(const ComplexFloat* p) {
+    const auto v = Ln::load(p);
+    return {v.re, v.im};
 }
 
 template <class Ln>
-Cx<Ln> load(const ComplexFloat* p) {
-    if constexpr (Ln::kLanes == 1) {
-        return {p->re, p->im};
-    } else {
-        const auto v = Ln::load(p);
-        return {v.re, v.im};
-    }
+VANTOREL_LANES_INLINE Cx<Ln> gather(const ComplexFloat* p, int32_t step) {
+    const auto v = Ln::gather(p, step);
+    return {v.re, v.im};
 }
 
 template <class Ln>
-void scatter(ComplexFloat* p, int32_t step, typename Ln::V re, typename Ln::V im) {
-    if constexpr (Ln::kLanes == 1) {
-        (void)step;
-        p->re = static_cast<float>(re);
-        p->im = static_cast<float>(im);
-    } else {
-        Ln::scatter(p, step, re, im);
-    }
+VANTOREL_LANES_INLINE Cx<Ln> loadDown(const ComplexFloat* p) {
+    const auto v = Ln::loadDown(p);
+    return {v.re, v.im};
 }
 
 template <class Ln>
-void store(ComplexFloat* p, typename Ln::V re, typename Ln::V im) {
-    if constexpr (Ln::kLanes == 1)
-        scatter<Ln>(p, 1, re, im);
-    else
-        Ln::store(p, re, im);
+VANTOREL_LANES_INLINE void store(ComplexFloat* p, typename Ln::V re, typename Ln::V im) {
+    Ln::store(p, re, im);
 }
 
 // w·z with w = (wre, wim), formed as (w.re z.re - w.im z.im, w.re z.im + w.im z.re).
 template <class Ln>
-Cx<Ln> product(typename Ln::V wre, typename Ln::V wim, const Cx<Ln>& z) {
+VANTOREL_LANES_INLINE Cx<Ln> product(typename Ln::V wre, typename Ln::V wim, const Cx<Ln>& z) {
     return {Ln::sub(Ln::mul(wre, z.re), Ln::mul(wim, z.im)), Ln::add(Ln::mul(wre, z.im), Ln::mul(wim, z.re))};
 }
 
 // conj(w)·z as (w.re z.re + w.im z.im, w.re z.im - w.im z.re).
 template <class Ln>
-Cx<Ln> conjProduct(typename Ln::V wre, typename Ln::V wim, const Cx<Ln>& z) {
+VANTOREL_LANES_INLINE Cx<Ln> conjProduct(typename Ln::V wre, typename Ln::V wim, const Cx<Ln>& z) {
     return {Ln::add(Ln::mul(wre, z.re), Ln::mul(wim, z.im)), Ln::sub(Ln::mul(wre, z.im), Ln::mul(wim, z.re))};
 }
 
 // A stored (forward) twiddle times z; its conjugate in the inverse direction.
 template <class Ln, bool kForward>
-Cx<Ln> twiddled(const Cx<Ln>& t, const Cx<Ln>& z) {
+VANTOREL_LANES_INLINE Cx<Ln> twiddled(const Cx<Ln>& t, const Cx<Ln>& z) {
     return kForward ? product<Ln>(t.re, t.im, z) : conjProduct<Ln>(t.re, t.im, z);
 }
 
 // The lane that holds k = 0 of a stage keeps its point unmultiplied.
 template <class Ln>
-Cx<Ln> firstLane(const Cx<Ln>& first, const Cx<Ln>& other) {
+VANTOREL_LANES_INLINE Cx<Ln> firstLane(const Cx<Ln>& first, const Cx<Ln>& other) {
     return {Ln::firstLane(first.re, other.re), Ln::firstLane(first.im, other.im)};
 }
 
-// The radix-4 butterfly on a and the twiddled b', c', d'; out[j] goes to offset j s.
+// The radix-4 butterfly on a and the twiddled b', c', d'; out<j> goes to offset j s.
 template <class Ln, bool kForward>
-void radix4Butterfly(const Cx<Ln>& a, const Cx<Ln>& b, const Cx<Ln>& c, const Cx<Ln>& d, Cx<Ln> out[4]) {
+VANTOREL_LANES_INLINE void radix4Butterfly(const Cx<Ln>& a, const Cx<Ln>& b, const Cx<Ln>& c, const Cx<Ln>& d,
+                                           Cx<Ln>& out0, Cx<Ln>& out1, Cx<Ln>& out2, Cx<Ln>& out3) {
     const Cx<Ln> sum = {Ln::add(a.re, b.re), Ln::add(a.im, b.im)};
     const Cx<Ln> dif = {Ln::sub(a.re, b.re), Ln::sub(a.im, b.im)};
     const Cx<Ln> cdSum = {Ln::add(c.re, d.re), Ln::add(c.im, d.im)};
     const Cx<Ln> cdDif = {Ln::sub(c.re, d.re), Ln::sub(c.im, d.im)};
-    out[0] = {Ln::add(sum.re, cdSum.re), Ln::add(sum.im, cdSum.im)};
-    out[2] = {Ln::sub(sum.re, cdSum.re), Ln::sub(sum.im, cdSum.im)};
+    out0 = {Ln::add(sum.re, cdSum.re), Ln::add(sum.im, cdSum.im)};
+    out2 = {Ln::sub(sum.re, cdSum.re), Ln::sub(sum.im, cdSum.im)};
     // (a - b') -+ i (c' - d') forward, (a - b') +- i (c' - d') inverse.
     const Cx<Ln> minusI = {Ln::add(dif.re, cdDif.im), Ln::sub(dif.im, cdDif.re)};
     const Cx<Ln> plusI = {Ln::sub(dif.re, cdDif.im), Ln::add(dif.im, cdDif.re)};
-    out[1] = kForward ? minusI : plusI;
-    out[3] = kForward ? plusI : minusI;
+    out1 = kForward ? minusI : plusI;
+    out3 = kForward ? plusI : minusI;
 }
 
 // The first radix-4 stage (span 1, unit twiddles) on Ln::kLanes consecutive blocks of
 // four points at p: lane i is the block at p + 4i.
 template <class Ln, bool kForward>
-void unitBlocks(ComplexFloat* p) {
-    Cx<Ln> out[4];
-    radix4Butterfly<Ln, kForward>(gather<Ln>(p, 4), gather<Ln>(p + 1, 4), gather<Ln>(p + 2, 4),
-                                  gather<Ln>(p + 3, 4), out);
-    for (int32_t j = 0; j < 4; ++j) scatter<Ln>(p + j, 4, out[j].re, out[j].im);
+VANTOREL_LANES_INLINE void unitBlocks(ComplexFloat* p) {
+    typename Ln::Points a, b, c, d;
+    Ln::loadQuads(p, a, b, c, d);
+    Cx<Ln> o0, o1, o2, o3;
+    radix4Butterfly<Ln, kForward>({a.re, a.im}, {b.re, b.im}, {c.re, c.im}, {d.re, d.im}, o0, o1, o2, o3);
+    Ln::storeQuads(p, {o0.re, o0.im}, {o1.re, o1.im}, {o2.re, o2.im}, {o3.re, o3.im});
 }
 
 template <class Ln, bool kForward>
@@ -131,25 +147,31 @@ void radix4StageUnit(ComplexFloat* x, int32_t C) {
 
 // A radix-4 stage of span s >= Ln::kLanes: the lanes take consecutive k of one block.
 // Group j = k C/(4s) holds W^j, W^2j, W^3j; the block at s takes W^2j, the one at 2s W^j.
+// Each k runs through all blocks, so that its twiddles are widened once.
 template <class Ln, bool kForward>
 void radix4Stage(ComplexFloat* x, int32_t C, int32_t s, const ComplexFloat* groups) {
     const int32_t groupStep = C / (4 * s);
-    for (int32_t first = 0; first < C; first += 4 * s) {
-        ComplexFloat* p = x + first;
-        for (int32_t k = 0; k < s; k += Ln::kLanes) {
-            const ComplexFloat* t = groups + 3 * (k * groupStep);
+    for (int32_t k = 0; k < s; k += Ln::kLanes) {
+        const ComplexFloat* t = groups + 3 * (k * groupStep);
+        const Cx<Ln> t1 = gather<Ln>(t + 1, 3 * groupStep), t0 = gather<Ln>(t, 3 * groupStep),
+                     t2 = gather<Ln>(t + 2, 3 * groupStep);
+        for (int32_t first = 0; first < C; first += 4 * s) {
+            ComplexFloat* p = x + first;
             const Cx<Ln> rawB = load<Ln>(p + k + s), rawC = load<Ln>(p + k + 2 * s), rawD = load<Ln>(p + k + 3 * s);
-            Cx<Ln> b = twiddled<Ln, kForward>(gather<Ln>(t + 1, 3 * groupStep), rawB);
-            Cx<Ln> c = twiddled<Ln, kForward>(gather<Ln>(t, 3 * groupStep), rawC);
-            Cx<Ln> d = twiddled<Ln, kForward>(gather<Ln>(t + 2, 3 * groupStep), rawD);
+            Cx<Ln> b = twiddled<Ln, kForward>(t1, rawB);
+            Cx<Ln> c = twiddled<Ln, kForward>(t0, rawC);
+            Cx<Ln> d = twiddled<Ln, kForward>(t2, rawD);
             if (k == 0) {
                 b = firstLane<Ln>(rawB, b);
                 c = firstLane<Ln>(rawC, c);
                 d = firstLane<Ln>(rawD, d);
             }
-            Cx<Ln> out[4];
-            radix4Butterfly<Ln, kForward>(load<Ln>(p + k), b, c, d, out);
-            for (int32_t j = 0; j < 4; ++j) store<Ln>(p + k + j * s, out[j].re, out[j].im);
+            Cx<Ln> o0, o1, o2, o3;
+            radix4Butterfly<Ln, kForward>(load<Ln>(p + k), b, c, d, o0, o1, o2, o3);
+            store<Ln>(p + k, o0.re, o0.im);
+            store<Ln>(p + k + s, o1.re, o1.im);
+            store<Ln>(p + k + 2 * s, o2.re, o2.im);
+            store<Ln>(p + k + 3 * s, o3.re, o3.im);
         }
     }
 }
@@ -159,12 +181,13 @@ void radix4Stage(ComplexFloat* x, int32_t C, int32_t s, const ComplexFloat* grou
 template <class Ln, bool kForward>
 void radix2Stage8(ComplexFloat* x, int32_t C, const ComplexFloat* groups) {
     const ComplexFloat* w = groups + 3 * (C / 8);
-    for (int32_t first = 0; first < C; first += 8) {
-        ComplexFloat* p = x + first;
-        for (int32_t k = 0; k < 4; k += Ln::kLanes) {
-            // Lane k = 0 reads the value before w (inside the table) and drops it.
+    for (int32_t k = 0; k < 4; k += Ln::kLanes) {
+        // Lane k = 0 reads the value before w (inside the table) and drops it.
+        const Cx<Ln> wk = load<Ln>(w + k - 1);
+        for (int32_t first = 0; first < C; first += 8) {
+            ComplexFloat* p = x + first;
             const Cx<Ln> a = load<Ln>(p + k), raw = load<Ln>(p + k + 4);
-            Cx<Ln> t = twiddled<Ln, kForward>(load<Ln>(w + k - 1), raw);
+            Cx<Ln> t = twiddled<Ln, kForward>(wk, raw);
             if (k == 0) t = firstLane<Ln>(raw, t);
             store<Ln>(p + k, Ln::add(a.re, t.re), Ln::add(a.im, t.im));
             store<Ln>(p + k + 4, Ln::sub(a.re, t.re), Ln::sub(a.im, t.im));
@@ -187,7 +210,7 @@ void radix4Kernel(ComplexFloat* data, int32_t C, const ComplexFloat* groups) {
 
 // A + t and A - t for the lanes of one combining butterfly.
 template <class Ln>
-void butterfly2(ComplexFloat* A, ComplexFloat* B, const Cx<Ln>& t) {
+VANTOREL_LANES_INLINE void butterfly2(ComplexFloat* A, ComplexFloat* B, const Cx<Ln>& t) {
     const Cx<Ln> a = load<Ln>(A);
     store<Ln>(A, Ln::add(a.re, t.re), Ln::add(a.im, t.im));
     store<Ln>(B, Ln::sub(a.re, t.re), Ln::sub(a.im, t.im));
@@ -202,12 +225,19 @@ constexpr int32_t kChunk = 128;
 template <class Ln, bool kForward>
 void radix2Stage(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat* table, int32_t stride) {
     const int32_t half = s / 2;
+    // The chunk's twiddles, widened once for all block pairs.
+    double chunkRe[kChunk], chunkIm[kChunk];
     for (int32_t chunk = 0; chunk < half; chunk += kChunk) {
+        for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
+            const Cx<Ln> w = gather<Ln>(table + (chunk + i) * stride, stride);
+            Ln::storeDoubles(chunkRe + i, w.re);
+            Ln::storeDoubles(chunkIm + i, w.im);
+        }
         for (int32_t first = 0; first < size; first += 2 * s) {
             ComplexFloat* A = data + first;
             ComplexFloat* B = A + s;
             for (int32_t k = chunk; k < chunk + kChunk; k += Ln::kLanes) {
-                const Cx<Ln> w = gather<Ln>(table + k * stride, stride);
+                const Cx<Ln> w = {Ln::loadDoubles(chunkRe + (k - chunk)), Ln::loadDoubles(chunkIm + (k - chunk))};
                 const Cx<Ln> rawB = load<Ln>(B + k), rawUpper = load<Ln>(B + k + half);
                 Cx<Ln> t = twiddled<Ln, kForward>(w, rawB);
                 if (k == 0) t = firstLane<Ln>(rawB, t);
@@ -238,20 +268,20 @@ void radix2CombineStages(ComplexFloat* data, int32_t size, int32_t span, const C
 
 // Bin pairs k and M - k, k = k0 .. k0 + kLanes - 1: the lanes of B run downwards.
 template <class Ln, bool kForward>
-void splitPairs(ComplexFloat* z, int32_t M, int32_t k, const ComplexFloat* table) {
-    const Cx<Ln> A = load<Ln>(z + k), B = gather<Ln>(z + (M - k), -1), t = load<Ln>(table + k);
+VANTOREL_LANES_INLINE void splitPairs(ComplexFloat* z, int32_t M, int32_t k, const ComplexFloat* table) {
+    const Cx<Ln> A = load<Ln>(z + k), B = loadDown<Ln>(z + (M - k)), t = load<Ln>(table + k);
     const typename Ln::V a = t.re, b = t.im;
     const typename Ln::V diff = Ln::sub(A.re, B.re), sum = Ln::add(A.im, B.im);
     if (kForward) {
         const typename Ln::V h = Ln::add(Ln::mul(diff, b), Ln::mul(sum, a));
         const typename Ln::V v = Ln::sub(Ln::mul(sum, b), Ln::mul(diff, a));
         store<Ln>(z + k, Ln::add(B.re, h), Ln::sub(v, B.im));
-        scatter<Ln>(z + (M - k), -1, Ln::sub(A.re, h), Ln::sub(v, A.im));
+        Ln::storeDown(z + (M - k), Ln::sub(A.re, h), Ln::sub(v, A.im));
     } else {
         const typename Ln::V h = Ln::sub(Ln::mul(sum, a), Ln::mul(diff, b));
         const typename Ln::V v = Ln::add(Ln::mul(sum, b), Ln::mul(diff, a));
         store<Ln>(z + k, Ln::add(A.re, h), Ln::sub(A.im, v));
-        scatter<Ln>(z + (M - k), -1, Ln::sub(B.re, h), Ln::sub(B.im, v));
+        Ln::storeDown(z + (M - k), Ln::sub(B.re, h), Ln::sub(B.im, v));
     }
 }
 
@@ -276,8 +306,8 @@ void realSplit(float* samps, int32_t count, int32_t sign, const float* table) {
 }
 
 template <class Ln, bool kForward>
-void mergePairs(const ComplexFloat* src, ComplexFloat* dst, int32_t M, int32_t k, const ComplexFloat* table) {
-    const Cx<Ln> A = load<Ln>(src + k), B = gather<Ln>(src + (M - k), -1), t = load<Ln>(table + k);
+VANTOREL_LANES_INLINE void mergePairs(const ComplexFloat* src, ComplexFloat* dst, int32_t M, int32_t k, const ComplexFloat* table) {
+    const Cx<Ln> A = load<Ln>(src + k), B = loadDown<Ln>(src + (M - k)), t = load<Ln>(table + k);
     const typename Ln::V c = t.re, s = t.im;
     const typename Ln::V sumRe = Ln::add(A.re, B.re), diff = Ln::sub(A.re, B.re);
     const typename Ln::V isum = Ln::add(A.im, B.im), idiff = Ln::sub(A.im, B.im);
@@ -285,12 +315,12 @@ void mergePairs(const ComplexFloat* src, ComplexFloat* dst, int32_t M, int32_t k
         const typename Ln::V g = Ln::sub(Ln::mul(diff, c), Ln::mul(isum, s));
         const typename Ln::V f = Ln::add(Ln::mul(isum, c), Ln::mul(diff, s));
         store<Ln>(dst + k, Ln::sub(sumRe, f), Ln::add(idiff, g));
-        scatter<Ln>(dst + (M - k), -1, Ln::add(sumRe, f), Ln::sub(g, idiff));
+        Ln::storeDown(dst + (M - k), Ln::add(sumRe, f), Ln::sub(g, idiff));
     } else {
         const typename Ln::V g = Ln::sub(Ln::mul(diff, s), Ln::mul(isum, c));
         const typename Ln::V h = Ln::add(Ln::mul(diff, c), Ln::mul(isum, s));
         store<Ln>(dst + k, Ln::add(sumRe, g), Ln::add(idiff, h));
-        scatter<Ln>(dst + (M - k), -1, Ln::sub(sumRe, g), Ln::sub(h, idiff));
+        Ln::storeDown(dst + (M - k), Ln::sub(sumRe, g), Ln::sub(h, idiff));
     }
 }
 

@@ -14,28 +14,54 @@ struct Sse2Lanes {
         V re, im;
     };
     static constexpr int32_t kLanes = 2;
-    static V add(V a, V b) { return _mm_add_pd(a, b); }
-    static V sub(V a, V b) { return _mm_sub_pd(a, b); }
-    static V mul(V a, V b) { return _mm_mul_pd(a, b); }
-    static V firstLane(V first, V other) { return _mm_move_sd(other, first); }
+    VANTOREL_LANES_INLINE static V add(V a, V b) { return _mm_add_pd(a, b); }
+    VANTOREL_LANES_INLINE static V sub(V a, V b) { return _mm_sub_pd(a, b); }
+    VANTOREL_LANES_INLINE static V mul(V a, V b) { return _mm_mul_pd(a, b); }
+    VANTOREL_LANES_INLINE static V firstLane(V first, V other) { return _mm_move_sd(other, first); }
 
     // (re0, im0, re1, im1) as floats to two lanes of re and of im.
-    static Points fromFloats(__m128 v) {
+    VANTOREL_LANES_INLINE static Points fromFloats(__m128 v) {
         const __m128 t = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 1, 2, 0));
         return {_mm_cvtps_pd(t), _mm_cvtps_pd(_mm_movehl_ps(t, t))};
     }
-    static __m128 toFloats(V re, V im) { return _mm_unpacklo_ps(_mm_cvtpd_ps(re), _mm_cvtpd_ps(im)); }
+    VANTOREL_LANES_INLINE static __m128 toFloats(V re, V im) { return _mm_unpacklo_ps(_mm_cvtpd_ps(re), _mm_cvtpd_ps(im)); }
 
-    static Points load(const ComplexFloat* p) { return fromFloats(_mm_loadu_ps(reinterpret_cast<const float*>(p))); }
-    static Points gather(const ComplexFloat* p, int32_t step) {
+    VANTOREL_LANES_INLINE static Points load(const ComplexFloat* p) { return fromFloats(_mm_loadu_ps(reinterpret_cast<const float*>(p))); }
+    VANTOREL_LANES_INLINE static Points gather(const ComplexFloat* p, int32_t step) {
         const __m128 lo = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
         return fromFloats(_mm_loadh_pi(lo, reinterpret_cast<const __m64*>(p + step)));
     }
-    static void store(ComplexFloat* p, V re, V im) { _mm_storeu_ps(reinterpret_cast<float*>(p), toFloats(re, im)); }
-    static void scatter(ComplexFloat* p, int32_t step, V re, V im) {
-        const __m128 v = toFloats(re, im);
-        _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(p + step), v);
+    VANTOREL_LANES_INLINE static void store(ComplexFloat* p, V re, V im) { _mm_storeu_ps(reinterpret_cast<float*>(p), toFloats(re, im)); }
+    VANTOREL_LANES_INLINE static V loadDoubles(const double* p) { return _mm_loadu_pd(p); }
+    VANTOREL_LANES_INLINE static void storeDoubles(double* p, V v) { _mm_storeu_pd(p, v); }
+
+    // The two points of a vector in the other order.
+    VANTOREL_LANES_INLINE static __m128 swapPoints(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)); }
+    VANTOREL_LANES_INLINE static Points loadDown(const ComplexFloat* p) {
+        return fromFloats(swapPoints(_mm_loadu_ps(reinterpret_cast<const float*>(p - 1))));
+    }
+    VANTOREL_LANES_INLINE static void storeDown(ComplexFloat* p, V re, V im) {
+        _mm_storeu_ps(reinterpret_cast<float*>(p - 1), swapPoints(toFloats(re, im)));
+    }
+
+    VANTOREL_LANES_INLINE static void loadQuads(const ComplexFloat* p, Points& a, Points& b, Points& c, Points& d) {
+        const float* f = reinterpret_cast<const float*>(p);
+        const __m128 v0 = _mm_loadu_ps(f), v1 = _mm_loadu_ps(f + 4), v2 = _mm_loadu_ps(f + 8),
+                     v3 = _mm_loadu_ps(f + 12);
+        a = fromFloats(_mm_movelh_ps(v0, v2));
+        b = fromFloats(_mm_movehl_ps(v2, v0));
+        c = fromFloats(_mm_movelh_ps(v1, v3));
+        d = fromFloats(_mm_movehl_ps(v3, v1));
+    }
+    VANTOREL_LANES_INLINE static void storeQuads(ComplexFloat* p, const Points& a, const Points& b, const Points& c,
+                                                 const Points& d) {
+        const __m128 q0 = toFloats(a.re, a.im), q1 = toFloats(b.re, b.im), q2 = toFloats(c.re, c.im),
+                     q3 = toFloats(d.re, d.im);
+        float* f = reinterpret_cast<float*>(p);
+        _mm_storeu_ps(f, _mm_movelh_ps(q0, q1));
+        _mm_storeu_ps(f + 4, _mm_movelh_ps(q2, q3));
+        _mm_storeu_ps(f + 8, _mm_movehl_ps(q1, q0));
+        _mm_storeu_ps(f + 12, _mm_movehl_ps(q3, q2));
     }
 };
 
