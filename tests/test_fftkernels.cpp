@@ -9,6 +9,7 @@
 #include "cache.h"
 #include "core/cpu.h"
 #include "fft/kernels.h"
+#include "fft/tables.h"
 #include "vantorel.h"
 
 using namespace vantorel;
@@ -130,6 +131,28 @@ TEST_F(FftKernelsTest, EveryVariantMatchesTheReferenceBitForBit) {
                     EXPECT_TRUE(guard) << nameOf(isa) << ", " << t.name << ", order " << order;
                 }
             }
+        }
+    }
+}
+
+// The permutation moves bit patterns: signalling NaNs and payloads arrive unchanged,
+// for every size from 1 to 2^15 points (lists of orders 0..15), at offsets of 1 to 3 floats.
+TEST_F(FftKernelsTest, PermutationVariantsMoveThePatternsOfTheReference) {
+    for (int n = 0; n <= 15; ++n) {
+        const int32_t count = int32_t{1} << n;
+        const int32_t* list = getBitReversalList(n);
+        ASSERT_NE(list, nullptr);
+        const std::vector<uint32_t> input = randomPatterns(2 * size_t(count), 77u + n);
+        GuardedBuffer ref(2 * size_t(count), 0);
+        ref.fill(input);
+        bitReversePermuteReference(reinterpret_cast<ComplexFloat*>(ref.data()), count, list);
+        for (const FftKernels* k : {&kFftSse2, &kFftAvx2}) {
+            if (k == &kFftAvx2 && !cpuHasAvx2()) continue;
+            GuardedBuffer buf(2 * size_t(count), 1 + n % 3);
+            buf.fill(input);
+            k->bitReversePermute(reinterpret_cast<ComplexFloat*>(buf.data()), count, list);
+            EXPECT_EQ(buf.patterns(), ref.patterns()) << "count " << count;
+            EXPECT_TRUE(buf.guardIntact()) << "count " << count;
         }
     }
 }

@@ -219,6 +219,80 @@ VANTOREL_LANES_INLINE void butterfly2(ComplexFloat* A, ComplexFloat* B, const Cx
 // The combining stages read their twiddles in chunks of this many consecutive k.
 constexpr int32_t kChunk = 128;
 
+// The factor of the upper half of a combining stage times z: -i w forward, +i conj(w)
+// inverse, from the stored twiddle w.
+template <class Ln, bool kForward>
+VANTOREL_LANES_INLINE Cx<Ln> rotated(const Cx<Ln>& w, const Cx<Ln>& z) {
+    return kForward ? conjProduct<Ln>(w.im, w.re, z) : product<Ln>(w.im, w.re, z);
+}
+
+template <class Ln>
+VANTOREL_LANES_INLINE Cx<Ln> roundToFloat(const Cx<Ln>& z) {
+    return {Ln::roundToFloat(z.re), Ln::roundToFloat(z.im)};
+}
+
+// The four points k, k + s, k + 2s, k + 3s of a 4s-point block through the stages of
+// span s and 2s. w is the stored twiddle of stage s (rotated when upper, that is k >= s/2),
+// v that of stage 2s for k; keepFirst leaves lane 0 (k = 0) unmultiplied.
+template <class Ln, bool kForward>
+VANTOREL_LANES_INLINE void combineQuad(ComplexFloat* p, int32_t s, const Cx<Ln>& w, bool upper, const Cx<Ln>& v,
+                                       bool keepFirst) {
+    const Cx<Ln> p0 = load<Ln>(p), p1 = load<Ln>(p + s), p2 = load<Ln>(p + 2 * s), p3 = load<Ln>(p + 3 * s);
+    Cx<Ln> t1 = upper ? rotated<Ln, kForward>(w, p1) : twiddled<Ln, kForward>(w, p1);
+    Cx<Ln> t3 = upper ? rotated<Ln, kForward>(w, p3) : twiddled<Ln, kForward>(w, p3);
+    if (keepFirst) {
+        t1 = firstLane<Ln>(p1, t1);
+        t3 = firstLane<Ln>(p3, t3);
+    }
+    const Cx<Ln> a0 = roundToFloat<Ln>({Ln::add(p0.re, t1.re), Ln::add(p0.im, t1.im)});
+    const Cx<Ln> a1 = roundToFloat<Ln>({Ln::sub(p0.re, t1.re), Ln::sub(p0.im, t1.im)});
+    const Cx<Ln> a2 = roundToFloat<Ln>({Ln::add(p2.re, t3.re), Ln::add(p2.im, t3.im)});
+    const Cx<Ln> a3 = roundToFloat<Ln>({Ln::sub(p2.re, t3.re), Ln::sub(p2.im, t3.im)});
+    Cx<Ln> t2 = twiddled<Ln, kForward>(v, a2);
+    if (keepFirst) t2 = firstLane<Ln>(a2, t2);
+    const Cx<Ln> u3 = rotated<Ln, kForward>(v, a3);
+    store<Ln>(p, Ln::add(a0.re, t2.re), Ln::add(a0.im, t2.im));
+    store<Ln>(p + 2 * s, Ln::sub(a0.re, t2.re), Ln::sub(a0.im, t2.im));
+    store<Ln>(p + s, Ln::add(a1.re, u3.re), Ln::add(a1.im, u3.im));
+    store<Ln>(p + 3 * s, Ln::sub(a1.re, u3.re), Ln::sub(a1.im, u3.im));
+}
+
+// Widens kChunk twiddles table[(k0 + i) stride] into re and im.
+template <class Ln>
+VANTOREL_LANES_INLINE void widenChunk(const ComplexFloat* table, int32_t k0, int32_t stride, double* re, double* im) {
+    for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
+        const Cx<Ln> w = gather<Ln>(table + (k0 + i) * stride, stride);
+        Ln::storeDoubles(re + i, w.re);
+        Ln::storeDoubles(im + i, w.im);
+    }
+}
+
+// The combining stages of span s and 2s in one pass over blocks of 4s points: for each
+// k the points k, k + s, k + 2s, k + 3s meet only each other in both stages. The first
+// stage's results are rounded to float in the registers, exactly as its store and the
+// second stage's load would leave them. Stage 2s takes every other twiddle of stage s.
+template <class Ln, bool kForward>
+void radix2StagePair(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat* table, int32_t stride) {
+    const int32_t half = s / 2;
+    double wRe[kChunk], wIm[kChunk], vRe[kChunk], vIm[kChunk], vUpperRe[kChunk], vUpperIm[kChunk];
+    for (int32_t chunk = 0; chunk < half; chunk += kChunk) {
+        widenChunk<Ln>(table, chunk, stride, wRe, wIm);
+        widenChunk<Ln>(table, chunk, stride / 2, vRe, vIm);
+        widenChunk<Ln>(table, chunk + half, stride / 2, vUpperRe, vUpperIm);
+        for (int32_t first = 0; first < size; first += 4 * s) {
+            ComplexFloat* P = data + first;
+            for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
+                const int32_t k = chunk + i;
+                const Cx<Ln> w = {Ln::loadDoubles(wRe + i), Ln::loadDoubles(wIm + i)};
+                const Cx<Ln> v = {Ln::loadDoubles(vRe + i), Ln::loadDoubles(vIm + i)};
+                const Cx<Ln> vUpper = {Ln::loadDoubles(vUpperRe + i), Ln::loadDoubles(vUpperIm + i)};
+                combineQuad<Ln, kForward>(P + k, s, w, false, v, k == 0);
+                combineQuad<Ln, kForward>(P + k + half, s, w, true, vUpper, false);
+            }
+        }
+    }
+}
+
 // One combining stage; the lanes take consecutive k of one block pair. w_k =
 // table[k stride] below s/2 and -i table[(k - s/2) stride] above, conjugated inverse:
 // -i w = conj(w.im, w.re) forward, +i conj(w) = (w.im, w.re) inverse.
@@ -228,11 +302,7 @@ void radix2Stage(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat
     // The chunk's twiddles, widened once for all block pairs.
     double chunkRe[kChunk], chunkIm[kChunk];
     for (int32_t chunk = 0; chunk < half; chunk += kChunk) {
-        for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
-            const Cx<Ln> w = gather<Ln>(table + (chunk + i) * stride, stride);
-            Ln::storeDoubles(chunkRe + i, w.re);
-            Ln::storeDoubles(chunkIm + i, w.im);
-        }
+        widenChunk<Ln>(table, chunk, stride, chunkRe, chunkIm);
         for (int32_t first = 0; first < size; first += 2 * s) {
             ComplexFloat* A = data + first;
             ComplexFloat* B = A + s;
@@ -242,9 +312,7 @@ void radix2Stage(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat
                 Cx<Ln> t = twiddled<Ln, kForward>(w, rawB);
                 if (k == 0) t = firstLane<Ln>(rawB, t);
                 butterfly2<Ln>(A + k, B + k, t);
-                const Cx<Ln> upper =
-                    kForward ? conjProduct<Ln>(w.im, w.re, rawUpper) : product<Ln>(w.im, w.re, rawUpper);
-                butterfly2<Ln>(A + k + half, B + k + half, upper);
+                butterfly2<Ln>(A + k + half, B + k + half, rotated<Ln, kForward>(w, rawUpper));
             }
         }
     }
@@ -257,7 +325,15 @@ void radix2CombineStages(ComplexFloat* data, int32_t size, int32_t span, const C
     // quarter circle (the appendix); otherwise they stride through the main table.
     const bool fromAppendix = fullSize > kBlockSize && span < kBlockSize;
     const ComplexFloat* table = fromAppendix ? twiddles + fullSize / 4 : twiddles;
-    for (int32_t s = span; 2 * s <= size; s *= 2) {
+    int32_t s = span;
+    for (; 4 * s <= size; s *= 4) {
+        const int32_t stride = fromAppendix ? (kBlockSize / 2) / s : fullSize / (2 * s);
+        if (sign > 0)
+            radix2StagePair<Ln, true>(data, size, s, table, stride);
+        else
+            radix2StagePair<Ln, false>(data, size, s, table, stride);
+    }
+    if (2 * s <= size) {
         const int32_t stride = fromAppendix ? (kBlockSize / 2) / s : fullSize / (2 * s);
         if (sign > 0)
             radix2Stage<Ln, true>(data, size, s, table, stride);
@@ -349,8 +425,8 @@ void ccsMerge(const float* src, float* dst, int32_t count, int32_t sign, const C
 // The family of kernels on the lanes Ln.
 template <class Ln>
 constexpr FftKernels lanesKernels() {
-    return {bitReversePermuteReference,   radix4Kernel<Ln, true>, radix4Kernel<Ln, false>,
-            radix2CombineStages<Ln>,      realSplit<Ln>,           ccsMerge<Ln>};
+    return {bitReversePermuteSse2,   radix4Kernel<Ln, true>, radix4Kernel<Ln, false>,
+            radix2CombineStages<Ln>, realSplit<Ln>,           ccsMerge<Ln>};
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ void radix2CombineStagesReference(ComplexFloat* data, int32_t size, int32_t span
 void realSplitReference(float* samps, int32_t count, int32_t sign, const float* table);
 void ccsMergeReference(const float* src, float* dst, int32_t count, int32_t sign, const ComplexFloat* table);
 
+// The permutation with 16-byte moves (SSE2), which both wider variants use.
+void bitReversePermuteSse2(ComplexFloat* data, int32_t count, const int32_t* list);
+
 extern const FftKernels kFftReference;
 extern const FftKernels kFftSse2;  // baseline of both builds
 extern const FftKernels kFftAvx2;  // only where cpuHasAvx2()

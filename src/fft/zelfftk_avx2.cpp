@@ -42,6 +42,8 @@ struct Avx2Lanes {
         _mm_storeu_ps(f, _mm_unpacklo_ps(r, i));
         _mm_storeu_ps(f + 4, _mm_unpackhi_ps(r, i));
     }
+    // The value as a float store and a reload leave it.
+    VANTOREL_LANES_INLINE static V roundToFloat(V v) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(v)); }
     VANTOREL_LANES_INLINE static V loadDoubles(const double* p) { return _mm256_loadu_pd(p); }
     VANTOREL_LANES_INLINE static void storeDoubles(double* p, V v) { _mm256_storeu_pd(p, v); }
 

@@ -32,6 +32,8 @@ struct Sse2Lanes {
         return fromFloats(_mm_loadh_pi(lo, reinterpret_cast<const __m64*>(p + step)));
     }
     VANTOREL_LANES_INLINE static void store(ComplexFloat* p, V re, V im) { _mm_storeu_ps(reinterpret_cast<float*>(p), toFloats(re, im)); }
+    // The value as a float store and a reload leave it.
+    VANTOREL_LANES_INLINE static V roundToFloat(V v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); }
     VANTOREL_LANES_INLINE static V loadDoubles(const double* p) { return _mm_loadu_pd(p); }
     VANTOREL_LANES_INLINE static void storeDoubles(double* p, V v) { _mm_storeu_pd(p, v); }
 
@@ -65,7 +67,31 @@ struct Sse2Lanes {
     }
 };
 
+// Points 2i, 2i + 1 (A), H + 2i, H + 2i + 1 (B) and the same for c = reverse(i) (C, D)
+// as 16-byte pairs: A gets (C.lo, D.lo), B (C.hi, D.hi), C (A.lo, B.lo), D (A.hi, B.hi),
+// which are the four exchanges of the pair (i, c); for i = c only A and B take part.
+inline __attribute__((always_inline)) void exchangeQuads(ComplexFloat* data, int32_t H, int32_t i, int32_t c) {
+    __m128i* a = reinterpret_cast<__m128i*>(data + 2 * i);
+    __m128i* b = reinterpret_cast<__m128i*>(data + H + 2 * i);
+    __m128i* cc = reinterpret_cast<__m128i*>(data + 2 * c);
+    __m128i* d = reinterpret_cast<__m128i*>(data + H + 2 * c);
+    const __m128i va = _mm_loadu_si128(a), vb = _mm_loadu_si128(b), vc = _mm_loadu_si128(cc), vd = _mm_loadu_si128(d);
+    _mm_storeu_si128(a, _mm_unpacklo_epi64(vc, vd));
+    _mm_storeu_si128(b, _mm_unpackhi_epi64(vc, vd));
+    _mm_storeu_si128(cc, _mm_unpacklo_epi64(va, vb));
+    _mm_storeu_si128(d, _mm_unpackhi_epi64(va, vb));
+}
+
 }  // namespace
+
+void bitReversePermuteSse2(ComplexFloat* data, int32_t count, const int32_t* list) {
+    if (count < 4) return;
+    const int32_t H = count / 2;
+    int32_t w = 0;
+    for (; list[w] != 0; w += 2) exchangeQuads(data, H, list[w] / 4, list[w + 1] / 4);
+    exchangeQuads(data, H, 0, 0);  // i = 0, its own reversal, is not listed
+    for (++w; list[w] != 0; ++w) exchangeQuads(data, H, list[w] / 4, list[w] / 4);
+}
 
 const FftKernels kFftSse2 = lanesKernels<Sse2Lanes>();
 
