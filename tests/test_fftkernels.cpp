@@ -43,8 +43,8 @@ std::vector<uint32_t> asPatterns(const std::vector<float>& v) {
     return p;
 }
 
-// Signed zeros, subnormals and units: exact sums whose zero signs show a butterfly that
-// multiplies where the reference does not (k = 0) or negates in another order.
+// Signed zeros, subnormals and units: exact sums and differences, where the sign of a
+// zero shows an operation done in another order or with a negated operand.
 std::vector<uint32_t> zerosAndUnits(size_t n, uint32_t seed) {
     const uint32_t choice[] = {0x00000000u, 0x80000000u, 0x00000001u, 0x80000001u,
                                0x007FFFFFu, 0x3F800000u, 0xBF800000u};
@@ -62,11 +62,13 @@ struct DataCase {
 const DataCase kData[] = {
     {"random", [](size_t n, uint32_t seed) { return asPatterns(randomFloats(n, seed)); }},
     // Magnitudes near the top of the range: the sums overflow to infinities and their
-    // differences to NaN.
+    // differences to NaN; a twiddle multiplied where the reference skips it (k = 0)
+    // turns an infinity times zero into NaN.
     {"huge", [](size_t n, uint32_t seed) { return asPatterns(randomFloats(n, seed, 110, 127)); }},
     {"zeros and units", zerosAndUnits},
     // A sparse sprinkle of specials (infinities, NaN payloads, extremes) in random bits.
-    {"special", [](size_t n, uint32_t seed) {
+    {"special",
+     [](size_t n, uint32_t seed) {
          std::vector<uint32_t> p = asPatterns(randomFloats(n, seed));
          const std::vector<uint32_t> special = randomPatterns(n, seed + 1);
          for (size_t i = 0; i < n; i += 37) p[i] = special[i];
@@ -90,8 +92,8 @@ const TransformCase kTransforms[] = {
 };
 
 // The transform under the forced variant on a guarded copy of `input` at `offset`.
-std::vector<uint32_t> runForced(Isa isa, const TransformCase& t, const std::vector<uint32_t>& input, int order,
-                                size_t offset, bool* guardIntact) {
+std::vector<uint32_t> runForced(Isa isa, const TransformCase& t, const std::vector<uint32_t>& input,
+                                int order, size_t offset, bool* guardIntact) {
     forceFftKernels(isa);
     GuardedBuffer buf(bufferSize(order), offset);
     buf.fill(input);
@@ -112,7 +114,8 @@ long firstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>
 }
 
 TEST_F(FftKernelsTest, EveryVariantMatchesTheReferenceBitForBit) {
-    for (int order = 0; order <= 16; ++order) {
+    // Up to order 18: the pairs and the single stage that span the whole array.
+    for (int order = 0; order <= 18; ++order) {
         for (const DataCase& data : kData) {
             const std::vector<uint32_t> input = data.make(bufferSize(order), 1000u + order);
             for (const TransformCase& t : kTransforms) {
@@ -125,9 +128,10 @@ TEST_F(FftKernelsTest, EveryVariantMatchesTheReferenceBitForBit) {
                     bool guard = false;
                     const std::vector<uint32_t> got = runForced(isa, t, input, order, offset, &guard);
                     const long at = firstDifference(got, ref);
-                    EXPECT_EQ(at, -1) << nameOf(isa) << ", " << t.name << ", order " << order << ", " << data.name
-                                      << " data: float " << at << " is 0x" << std::hex << (at >= 0 ? got[at] : 0)
-                                      << ", the reference has 0x" << (at >= 0 ? ref[at] : 0);
+                    EXPECT_EQ(at, -1)
+                        << nameOf(isa) << ", " << t.name << ", order " << order << ", " << data.name
+                        << " data: float " << at << " is 0x" << std::hex << (at >= 0 ? got[at] : 0)
+                        << ", the reference has 0x" << (at >= 0 ? ref[at] : 0);
                     EXPECT_TRUE(guard) << nameOf(isa) << ", " << t.name << ", order " << order;
                 }
             }

@@ -18,8 +18,13 @@ namespace vantorel {
 
 namespace {
 
-// One double per lane: the lanes that finish what a wider set leaves over. Every set
-// of lanes offers these operations; loads widen floats to double, stores round once.
+// A set of lanes offers: V, a vector of kLanes doubles, and Points, two of them (re, im);
+// add, sub, mul per lane; firstLane(first, other), lane 0 of first and the rest of other;
+// roundToFloat, each lane as a float store and a reload leave it; loadDoubles and
+// storeDoubles; and the point moves below, which widen floats on load and round once
+// on store.
+//
+// One double per lane, with the moves that the leftovers of the wider sets need.
 struct ScalarLanes {
     using V = double;
     struct Points {
@@ -29,11 +34,7 @@ struct ScalarLanes {
     static V add(V a, V b) { return a + b; }
     static V sub(V a, V b) { return a - b; }
     static V mul(V a, V b) { return a * b; }
-    static V firstLane(V first, V) { return first; }
-    static V loadDoubles(const double* p) { return *p; }
-    static void storeDoubles(double* p, V v) { *p = v; }
     static Points load(const ComplexFloat* p) { return {p->re, p->im}; }
-    static Points gather(const ComplexFloat* p, int32_t) { return load(p); }
     static Points loadDown(const ComplexFloat* p) { return load(p); }
     static void store(ComplexFloat* p, V re, V im) {
         p->re = static_cast<float>(re);
@@ -46,7 +47,8 @@ struct ScalarLanes {
         c = load(p + 2);
         d = load(p + 3);
     }
-    static void storeQuads(ComplexFloat* p, const Points& a, const Points& b, const Points& c, const Points& d) {
+    static void storeQuads(ComplexFloat* p, const Points& a, const Points& b, const Points& c,
+                           const Points& d) {
         store(p, a.re, a.im);
         store(p + 1, b.re, b.im);
         store(p + 2, c.re, c.im);
@@ -157,7 +159,8 @@ void radix4Stage(ComplexFloat* x, int32_t C, int32_t s, const ComplexFloat* grou
                      t2 = gather<Ln>(t + 2, 3 * groupStep);
         for (int32_t first = 0; first < C; first += 4 * s) {
             ComplexFloat* p = x + first;
-            const Cx<Ln> rawB = load<Ln>(p + k + s), rawC = load<Ln>(p + k + 2 * s), rawD = load<Ln>(p + k + 3 * s);
+            const Cx<Ln> rawB = load<Ln>(p + k + s), rawC = load<Ln>(p + k + 2 * s),
+                         rawD = load<Ln>(p + k + 3 * s);
             Cx<Ln> b = twiddled<Ln, kForward>(t1, rawB);
             Cx<Ln> c = twiddled<Ln, kForward>(t0, rawC);
             Cx<Ln> d = twiddled<Ln, kForward>(t2, rawD);
@@ -235,8 +238,8 @@ VANTOREL_LANES_INLINE Cx<Ln> roundToFloat(const Cx<Ln>& z) {
 // span s and 2s. w is the stored twiddle of stage s (rotated when upper, that is k >= s/2),
 // v that of stage 2s for k; keepFirst leaves lane 0 (k = 0) unmultiplied.
 template <class Ln, bool kForward>
-VANTOREL_LANES_INLINE void combineQuad(ComplexFloat* p, int32_t s, const Cx<Ln>& w, bool upper, const Cx<Ln>& v,
-                                       bool keepFirst) {
+VANTOREL_LANES_INLINE void combineQuad(ComplexFloat* p, int32_t s, const Cx<Ln>& w, bool upper,
+                                       const Cx<Ln>& v, bool keepFirst) {
     const Cx<Ln> p0 = load<Ln>(p), p1 = load<Ln>(p + s), p2 = load<Ln>(p + 2 * s), p3 = load<Ln>(p + 3 * s);
     Cx<Ln> t1 = upper ? rotated<Ln, kForward>(w, p1) : twiddled<Ln, kForward>(w, p1);
     Cx<Ln> t3 = upper ? rotated<Ln, kForward>(w, p3) : twiddled<Ln, kForward>(w, p3);
@@ -259,7 +262,8 @@ VANTOREL_LANES_INLINE void combineQuad(ComplexFloat* p, int32_t s, const Cx<Ln>&
 
 // Widens kChunk twiddles table[(k0 + i) stride] into re and im.
 template <class Ln>
-VANTOREL_LANES_INLINE void widenChunk(const ComplexFloat* table, int32_t k0, int32_t stride, double* re, double* im) {
+VANTOREL_LANES_INLINE void widenChunk(const ComplexFloat* table, int32_t k0, int32_t stride, double* re,
+                                      double* im) {
     for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
         const Cx<Ln> w = gather<Ln>(table + (k0 + i) * stride, stride);
         Ln::storeDoubles(re + i, w.re);
@@ -307,7 +311,8 @@ void radix2Stage(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat
             ComplexFloat* A = data + first;
             ComplexFloat* B = A + s;
             for (int32_t k = chunk; k < chunk + kChunk; k += Ln::kLanes) {
-                const Cx<Ln> w = {Ln::loadDoubles(chunkRe + (k - chunk)), Ln::loadDoubles(chunkIm + (k - chunk))};
+                const Cx<Ln> w = {Ln::loadDoubles(chunkRe + (k - chunk)),
+                                  Ln::loadDoubles(chunkIm + (k - chunk))};
                 const Cx<Ln> rawB = load<Ln>(B + k), rawUpper = load<Ln>(B + k + half);
                 Cx<Ln> t = twiddled<Ln, kForward>(w, rawB);
                 if (k == 0) t = firstLane<Ln>(rawB, t);
@@ -382,7 +387,8 @@ void realSplit(float* samps, int32_t count, int32_t sign, const float* table) {
 }
 
 template <class Ln, bool kForward>
-VANTOREL_LANES_INLINE void mergePairs(const ComplexFloat* src, ComplexFloat* dst, int32_t M, int32_t k, const ComplexFloat* table) {
+VANTOREL_LANES_INLINE void mergePairs(const ComplexFloat* src, ComplexFloat* dst, int32_t M, int32_t k,
+                                      const ComplexFloat* table) {
     const Cx<Ln> A = load<Ln>(src + k), B = loadDown<Ln>(src + (M - k)), t = load<Ln>(table + k);
     const typename Ln::V c = t.re, s = t.im;
     const typename Ln::V sumRe = Ln::add(A.re, B.re), diff = Ln::sub(A.re, B.re);
@@ -426,7 +432,7 @@ void ccsMerge(const float* src, float* dst, int32_t count, int32_t sign, const C
 template <class Ln>
 constexpr FftKernels lanesKernels() {
     return {bitReversePermuteSse2,   radix4Kernel<Ln, true>, radix4Kernel<Ln, false>,
-            radix2CombineStages<Ln>, realSplit<Ln>,           ccsMerge<Ln>};
+            radix2CombineStages<Ln>, realSplit<Ln>,          ccsMerge<Ln>};
 }
 
 }  // namespace

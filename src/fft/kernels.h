@@ -25,8 +25,8 @@ struct FftKernels {
 void bitReversePermuteReference(ComplexFloat* data, int32_t count, const int32_t* list);
 void radix4KernelForwardReference(ComplexFloat* data, int32_t count, const ComplexFloat* groups);
 void radix4KernelInverseReference(ComplexFloat* data, int32_t count, const ComplexFloat* groups);
-void radix2CombineStagesReference(ComplexFloat* data, int32_t size, int32_t span, const ComplexFloat* twiddles,
-                                  int32_t fullSize, int32_t sign);
+void radix2CombineStagesReference(ComplexFloat* data, int32_t size, int32_t span,
+                                  const ComplexFloat* twiddles, int32_t fullSize, int32_t sign);
 void realSplitReference(float* samps, int32_t count, int32_t sign, const float* table);
 void ccsMergeReference(const float* src, float* dst, int32_t count, int32_t sign, const ComplexFloat* table);
 

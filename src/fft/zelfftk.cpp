@@ -145,7 +145,8 @@ void radix2Stage(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat
             for (int32_t k = chunk; k < chunk + kChunk; ++k) {
                 const ComplexFloat& w = table[k * stride];
                 butterfly2(A[k], B[k], k == 0 ? widen(B[0]) : twiddled<kForward>(w, B[k]));
-                const Complex upper = kForward ? conjProduct(w.im, w.re, B[k + half]) : product(w.im, w.re, B[k + half]);
+                const Complex upper =
+                    kForward ? conjProduct(w.im, w.re, B[k + half]) : product(w.im, w.re, B[k + half]);
                 butterfly2(A[k + half], B[k + half], upper);
             }
         }
@@ -181,8 +182,8 @@ void radix4KernelInverseReference(ComplexFloat* data, int32_t count, const Compl
     radix4Kernel<false>(data, count, groups);
 }
 
-void radix2CombineStagesReference(ComplexFloat* data, int32_t size, int32_t span, const ComplexFloat* twiddles,
-                                  int32_t fullSize, int32_t sign) {
+void radix2CombineStagesReference(ComplexFloat* data, int32_t size, int32_t span,
+                                  const ComplexFloat* twiddles, int32_t fullSize, int32_t sign) {
     // Inside a 16384-point block of a longer transform the stages share the block's own
     // quarter circle (the appendix); otherwise they stride through the main table.
     const bool fromAppendix = fullSize > kBlockSize && span < kBlockSize;

@@ -48,7 +48,9 @@ struct Avx2Lanes {
     VANTOREL_LANES_INLINE static void storeDoubles(double* p, V v) { _mm256_storeu_pd(p, v); }
 
     // The two points of a vector in the other order.
-    VANTOREL_LANES_INLINE static __m128 swapPoints(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)); }
+    VANTOREL_LANES_INLINE static __m128 swapPoints(__m128 v) {
+        return _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2));
+    }
     VANTOREL_LANES_INLINE static Points loadDown(const ComplexFloat* p) {
         const float* f = reinterpret_cast<const float*>(p);
         return fromFloats(swapPoints(_mm_loadu_ps(f - 2)), swapPoints(_mm_loadu_ps(f - 6)));
@@ -60,7 +62,8 @@ struct Avx2Lanes {
         _mm_storeu_ps(f - 6, swapPoints(_mm_unpackhi_ps(r, i)));
     }
 
-    VANTOREL_LANES_INLINE static void loadQuads(const ComplexFloat* p, Points& a, Points& b, Points& c, Points& d) {
+    VANTOREL_LANES_INLINE static void loadQuads(const ComplexFloat* p, Points& a, Points& b, Points& c,
+                                                Points& d) {
         const float* f = reinterpret_cast<const float*>(p);
         const __m128 v0 = _mm_loadu_ps(f), v1 = _mm_loadu_ps(f + 4), v2 = _mm_loadu_ps(f + 8),
                      v3 = _mm_loadu_ps(f + 12), v4 = _mm_loadu_ps(f + 16), v5 = _mm_loadu_ps(f + 20),
@@ -76,8 +79,8 @@ struct Avx2Lanes {
         lo = _mm_unpacklo_ps(r, i);
         hi = _mm_unpackhi_ps(r, i);
     }
-    VANTOREL_LANES_INLINE static void storeQuads(ComplexFloat* p, const Points& a, const Points& b, const Points& c,
-                                                 const Points& d) {
+    VANTOREL_LANES_INLINE static void storeQuads(ComplexFloat* p, const Points& a, const Points& b,
+                                                 const Points& c, const Points& d) {
         __m128 lo0, hi0, lo1, hi1, lo2, hi2, lo3, hi3;
         toPairs(a, lo0, hi0);
         toPairs(b, lo1, hi1);

@@ -24,21 +24,29 @@ struct Sse2Lanes {
         const __m128 t = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 1, 2, 0));
         return {_mm_cvtps_pd(t), _mm_cvtps_pd(_mm_movehl_ps(t, t))};
     }
-    VANTOREL_LANES_INLINE static __m128 toFloats(V re, V im) { return _mm_unpacklo_ps(_mm_cvtpd_ps(re), _mm_cvtpd_ps(im)); }
+    VANTOREL_LANES_INLINE static __m128 toFloats(V re, V im) {
+        return _mm_unpacklo_ps(_mm_cvtpd_ps(re), _mm_cvtpd_ps(im));
+    }
 
-    VANTOREL_LANES_INLINE static Points load(const ComplexFloat* p) { return fromFloats(_mm_loadu_ps(reinterpret_cast<const float*>(p))); }
+    VANTOREL_LANES_INLINE static Points load(const ComplexFloat* p) {
+        return fromFloats(_mm_loadu_ps(reinterpret_cast<const float*>(p)));
+    }
     VANTOREL_LANES_INLINE static Points gather(const ComplexFloat* p, int32_t step) {
         const __m128 lo = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
         return fromFloats(_mm_loadh_pi(lo, reinterpret_cast<const __m64*>(p + step)));
     }
-    VANTOREL_LANES_INLINE static void store(ComplexFloat* p, V re, V im) { _mm_storeu_ps(reinterpret_cast<float*>(p), toFloats(re, im)); }
+    VANTOREL_LANES_INLINE static void store(ComplexFloat* p, V re, V im) {
+        _mm_storeu_ps(reinterpret_cast<float*>(p), toFloats(re, im));
+    }
     // The value as a float store and a reload leave it.
     VANTOREL_LANES_INLINE static V roundToFloat(V v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); }
     VANTOREL_LANES_INLINE static V loadDoubles(const double* p) { return _mm_loadu_pd(p); }
     VANTOREL_LANES_INLINE static void storeDoubles(double* p, V v) { _mm_storeu_pd(p, v); }
 
     // The two points of a vector in the other order.
-    VANTOREL_LANES_INLINE static __m128 swapPoints(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)); }
+    VANTOREL_LANES_INLINE static __m128 swapPoints(__m128 v) {
+        return _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2));
+    }
     VANTOREL_LANES_INLINE static Points loadDown(const ComplexFloat* p) {
         return fromFloats(swapPoints(_mm_loadu_ps(reinterpret_cast<const float*>(p - 1))));
     }
@@ -46,7 +54,8 @@ struct Sse2Lanes {
         _mm_storeu_ps(reinterpret_cast<float*>(p - 1), swapPoints(toFloats(re, im)));
     }
 
-    VANTOREL_LANES_INLINE static void loadQuads(const ComplexFloat* p, Points& a, Points& b, Points& c, Points& d) {
+    VANTOREL_LANES_INLINE static void loadQuads(const ComplexFloat* p, Points& a, Points& b, Points& c,
+                                                Points& d) {
         const float* f = reinterpret_cast<const float*>(p);
         const __m128 v0 = _mm_loadu_ps(f), v1 = _mm_loadu_ps(f + 4), v2 = _mm_loadu_ps(f + 8),
                      v3 = _mm_loadu_ps(f + 12);
@@ -55,8 +64,8 @@ struct Sse2Lanes {
         c = fromFloats(_mm_movelh_ps(v1, v3));
         d = fromFloats(_mm_movehl_ps(v3, v1));
     }
-    VANTOREL_LANES_INLINE static void storeQuads(ComplexFloat* p, const Points& a, const Points& b, const Points& c,
-                                                 const Points& d) {
+    VANTOREL_LANES_INLINE static void storeQuads(ComplexFloat* p, const Points& a, const Points& b,
+                                                 const Points& c, const Points& d) {
         const __m128 q0 = toFloats(a.re, a.im), q1 = toFloats(b.re, b.im), q2 = toFloats(c.re, c.im),
                      q3 = toFloats(d.re, d.im);
         float* f = reinterpret_cast<float*>(p);
@@ -70,12 +79,14 @@ struct Sse2Lanes {
 // Points 2i, 2i + 1 (A), H + 2i, H + 2i + 1 (B) and the same for c = reverse(i) (C, D)
 // as 16-byte pairs: A gets (C.lo, D.lo), B (C.hi, D.hi), C (A.lo, B.lo), D (A.hi, B.hi),
 // which are the four exchanges of the pair (i, c); for i = c only A and B take part.
-inline __attribute__((always_inline)) void exchangeQuads(ComplexFloat* data, int32_t H, int32_t i, int32_t c) {
+inline __attribute__((always_inline)) void exchangeQuads(ComplexFloat* data, int32_t H, int32_t i,
+                                                         int32_t c) {
     __m128i* a = reinterpret_cast<__m128i*>(data + 2 * i);
     __m128i* b = reinterpret_cast<__m128i*>(data + H + 2 * i);
     __m128i* cc = reinterpret_cast<__m128i*>(data + 2 * c);
     __m128i* d = reinterpret_cast<__m128i*>(data + H + 2 * c);
-    const __m128i va = _mm_loadu_si128(a), vb = _mm_loadu_si128(b), vc = _mm_loadu_si128(cc), vd = _mm_loadu_si128(d);
+    const __m128i va = _mm_loadu_si128(a), vb = _mm_loadu_si128(b), vc = _mm_loadu_si128(cc),
+                  vd = _mm_loadu_si128(d);
     _mm_storeu_si128(a, _mm_unpacklo_epi64(vc, vd));
     _mm_storeu_si128(b, _mm_unpackhi_epi64(vc, vd));
     _mm_storeu_si128(cc, _mm_unpacklo_epi64(va, vb));
