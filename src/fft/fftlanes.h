@@ -285,13 +285,17 @@ void radix2StagePair(ComplexFloat* data, int32_t size, int32_t s, const ComplexF
         widenChunk<Ln>(table, chunk + half, stride / 2, vUpperRe, vUpperIm);
         for (int32_t first = 0; first < size; first += 4 * s) {
             ComplexFloat* P = data + first;
+            // The chunk's lower k, then its upper k + s/2: points s/2 apart lie a multiple
+            // of 4 KiB apart, and a load right after a store to such an address waits.
             for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
-                const int32_t k = chunk + i;
                 const Cx<Ln> w = {Ln::loadDoubles(wRe + i), Ln::loadDoubles(wIm + i)};
                 const Cx<Ln> v = {Ln::loadDoubles(vRe + i), Ln::loadDoubles(vIm + i)};
+                combineQuad<Ln, kForward>(P + chunk + i, s, w, false, v, chunk + i == 0);
+            }
+            for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
+                const Cx<Ln> w = {Ln::loadDoubles(wRe + i), Ln::loadDoubles(wIm + i)};
                 const Cx<Ln> vUpper = {Ln::loadDoubles(vUpperRe + i), Ln::loadDoubles(vUpperIm + i)};
-                combineQuad<Ln, kForward>(P + k, s, w, false, v, k == 0);
-                combineQuad<Ln, kForward>(P + k + half, s, w, true, vUpper, false);
+                combineQuad<Ln, kForward>(P + chunk + i + half, s, w, true, vUpper, false);
             }
         }
     }
@@ -310,14 +314,19 @@ void radix2Stage(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat
         for (int32_t first = 0; first < size; first += 2 * s) {
             ComplexFloat* A = data + first;
             ComplexFloat* B = A + s;
-            for (int32_t k = chunk; k < chunk + kChunk; k += Ln::kLanes) {
-                const Cx<Ln> w = {Ln::loadDoubles(chunkRe + (k - chunk)),
-                                  Ln::loadDoubles(chunkIm + (k - chunk))};
-                const Cx<Ln> rawB = load<Ln>(B + k), rawUpper = load<Ln>(B + k + half);
+            // The chunk's lower k, then its upper k + s/2 (4 KiB multiples apart).
+            for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
+                const int32_t k = chunk + i;
+                const Cx<Ln> w = {Ln::loadDoubles(chunkRe + i), Ln::loadDoubles(chunkIm + i)};
+                const Cx<Ln> rawB = load<Ln>(B + k);
                 Cx<Ln> t = twiddled<Ln, kForward>(w, rawB);
                 if (k == 0) t = firstLane<Ln>(rawB, t);
                 butterfly2<Ln>(A + k, B + k, t);
-                butterfly2<Ln>(A + k + half, B + k + half, rotated<Ln, kForward>(w, rawUpper));
+            }
+            for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
+                const int32_t k = chunk + i + half;
+                const Cx<Ln> w = {Ln::loadDoubles(chunkRe + i), Ln::loadDoubles(chunkIm + i)};
+                butterfly2<Ln>(A + k, B + k, rotated<Ln, kForward>(w, load<Ln>(B + k)));
             }
         }
     }
