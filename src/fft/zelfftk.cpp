@@ -3,7 +3,10 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <atomic>
+
 #include "fft/engine.h"
+#include "fft/kernels.h"
 #include "fft/tables.h"
 
 namespace vantorel {
@@ -30,10 +33,18 @@ Complex product(double wre, double wim, const ComplexFloat& z) {
     return {wre * z.re - wim * z.im, wre * z.im + wim * z.re};
 }
 
+// conj(w)·z, the same products with the signs of w.im's terms turned into the
+// operations: (w.re z.re + w.im z.im, w.re z.im - w.im z.re). Every sign of the
+// butterflies is written as an addition or subtraction, never as a negated operand,
+// so that the operations performed (down to which NaN comes out) are fixed by the source.
+Complex conjProduct(double wre, double wim, const ComplexFloat& z) {
+    return {wre * z.re + wim * z.im, wre * z.im - wim * z.re};
+}
+
 // A stored (forward) twiddle times z; its conjugate in the inverse direction.
 template <bool kForward>
 Complex twiddled(const ComplexFloat& t, const ComplexFloat& z) {
-    return product(t.re, kForward ? t.im : -t.im, z);
+    return kForward ? product(t.re, t.im, z) : conjProduct(t.re, t.im, z);
 }
 
 void swapPoints(ComplexFloat* data, int32_t x, int32_t y) {
@@ -61,12 +72,16 @@ void radix4Stage(ComplexFloat* x, int32_t C, int32_t s, const ComplexFloat* grou
             const Complex d = k == 0 ? widen(p[k + 3 * s]) : twiddled<kForward>(t[2], p[k + 3 * s]);
             const Complex sum = {a.re + b.re, a.im + b.im}, dif = {a.re - b.re, a.im - b.im};
             const Complex cdSum = {c.re + d.re, c.im + d.im}, cdDif = {c.re - d.re, c.im - d.im};
-            // -i (c' - d') forward, +i (c' - d') inverse.
-            const Complex r = kForward ? Complex{cdDif.im, -cdDif.re} : Complex{-cdDif.im, cdDif.re};
             store(p[k], sum.re + cdSum.re, sum.im + cdSum.im);
-            store(p[k + s], dif.re + r.re, dif.im + r.im);
             store(p[k + 2 * s], sum.re - cdSum.re, sum.im - cdSum.im);
-            store(p[k + 3 * s], dif.re - r.re, dif.im - r.im);
+            // (a - b') -+ i (c' - d') forward, (a - b') +- i (c' - d') inverse.
+            if (kForward) {
+                store(p[k + s], dif.re + cdDif.im, dif.im - cdDif.re);
+                store(p[k + 3 * s], dif.re - cdDif.im, dif.im + cdDif.re);
+            } else {
+                store(p[k + s], dif.re - cdDif.im, dif.im + cdDif.re);
+                store(p[k + 3 * s], dif.re + cdDif.im, dif.im - cdDif.re);
+            }
         }
     }
 }
@@ -100,11 +115,12 @@ void radix4Kernel(ComplexFloat* data, int32_t C, const ComplexFloat* groups) {
     for (; 4 * s <= C; s *= 4) radix4Stage<kForward>(data, C, s, groups);
 }
 
-void runKernel(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFloat* groups) {
+void runKernel(const FftKernels& kernels, ComplexFloat* data, int32_t count, int32_t sign,
+               const ComplexFloat* groups) {
     if (sign > 0)
-        radix4KernelForward(data, count, groups);
+        kernels.radix4KernelForward(data, count, groups);
     else
-        radix4KernelInverse(data, count, groups);
+        kernels.radix4KernelInverse(data, count, groups);
 }
 
 // A + t and A - t, t = w·B, for one butterfly of a combining stage.
@@ -117,6 +133,8 @@ void butterfly2(ComplexFloat& A, ComplexFloat& B, const Complex& t) {
 // One combining stage: every pair of adjacent s-point blocks becomes one 2s-point
 // block. w_k = table[k stride] for k < s/2 and -i table[(k - s/2) stride] above,
 // conjugated in the inverse direction. Chunks of k run over all block pairs in turn.
+// Above s/2 the forward factor -i w = (w.im, -w.re) is conj(w.im, w.re), and the
+// inverse one +i conj(w) = (w.im, w.re).
 template <bool kForward>
 void radix2Stage(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat* table, int32_t stride) {
     const int32_t half = s / 2;
@@ -126,11 +144,10 @@ void radix2Stage(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat
             ComplexFloat* B = A + s;
             for (int32_t k = chunk; k < chunk + kChunk; ++k) {
                 const ComplexFloat& w = table[k * stride];
-                const double wim = kForward ? w.im : -w.im;
-                butterfly2(A[k], B[k], k == 0 ? widen(B[0]) : product(w.re, wim, B[k]));
-                // -i (w.re + i wim) = wim - i w.re forward; +i (w.re + i wim) = -wim + i w.re inverse.
-                const Complex upper = kForward ? Complex{wim, -w.re} : Complex{-wim, w.re};
-                butterfly2(A[k + half], B[k + half], product(upper.re, upper.im, B[k + half]));
+                butterfly2(A[k], B[k], k == 0 ? widen(B[0]) : twiddled<kForward>(w, B[k]));
+                const Complex upper =
+                    kForward ? conjProduct(w.im, w.re, B[k + half]) : product(w.im, w.re, B[k + half]);
+                butterfly2(A[k + half], B[k + half], upper);
             }
         }
     }
@@ -138,7 +155,7 @@ void radix2Stage(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat
 
 }  // namespace
 
-void bitReversePermute(ComplexFloat* data, int32_t count, const int32_t* list) {
+void bitReversePermuteReference(ComplexFloat* data, int32_t count, const int32_t* list) {
     if (count < 4) return;
     // Position h H + 2i + l moves to l H + 2 reverse(i) + h.
     const int32_t H = count / 2;
@@ -157,16 +174,16 @@ void bitReversePermute(ComplexFloat* data, int32_t count, const int32_t* list) {
     }
 }
 
-void radix4KernelForward(ComplexFloat* data, int32_t count, const ComplexFloat* groups) {
+void radix4KernelForwardReference(ComplexFloat* data, int32_t count, const ComplexFloat* groups) {
     radix4Kernel<true>(data, count, groups);
 }
 
-void radix4KernelInverse(ComplexFloat* data, int32_t count, const ComplexFloat* groups) {
+void radix4KernelInverseReference(ComplexFloat* data, int32_t count, const ComplexFloat* groups) {
     radix4Kernel<false>(data, count, groups);
 }
 
-void radix2CombineStages(ComplexFloat* data, int32_t size, int32_t span, const ComplexFloat* twiddles,
-                         int32_t fullSize, int32_t sign) {
+void radix2CombineStagesReference(ComplexFloat* data, int32_t size, int32_t span,
+                                  const ComplexFloat* twiddles, int32_t fullSize, int32_t sign) {
     // Inside a 16384-point block of a longer transform the stages share the block's own
     // quarter circle (the appendix); otherwise they stride through the main table.
     const bool fromAppendix = fullSize > kBlockSize && span < kBlockSize;
@@ -180,6 +197,49 @@ void radix2CombineStages(ComplexFloat* data, int32_t size, int32_t span, const C
     }
 }
 
+const FftKernels kFftReference = {bitReversePermuteReference,   radix4KernelForwardReference,
+                                  radix4KernelInverseReference, radix2CombineStagesReference,
+                                  realSplitReference,           ccsMergeReference};
+
+namespace {
+
+// The variant in charge; null until first use. Every writer stores the same value for
+// the same machine, so a relaxed word without a lock is enough.
+std::atomic<const FftKernels*> activeKernels{nullptr};
+
+}  // namespace
+
+const FftKernels& fftKernels() {
+    const FftKernels* k = activeKernels.load(std::memory_order_relaxed);
+    if (k == nullptr) {
+        k = cpuHasAvx2() ? &kFftAvx2 : &kFftSse2;
+        activeKernels.store(k, std::memory_order_relaxed);
+    }
+    return *k;
+}
+
+void forceFftKernels(Isa isa) {
+    const FftKernels* k = isa == Isa::Avx2 ? &kFftAvx2 : isa == Isa::Sse2 ? &kFftSse2 : &kFftReference;
+    activeKernels.store(k, std::memory_order_relaxed);
+}
+
+void bitReversePermute(ComplexFloat* data, int32_t count, const int32_t* list) {
+    fftKernels().bitReversePermute(data, count, list);
+}
+
+void radix4KernelForward(ComplexFloat* data, int32_t count, const ComplexFloat* groups) {
+    fftKernels().radix4KernelForward(data, count, groups);
+}
+
+void radix4KernelInverse(ComplexFloat* data, int32_t count, const ComplexFloat* groups) {
+    fftKernels().radix4KernelInverse(data, count, groups);
+}
+
+void radix2CombineStages(ComplexFloat* data, int32_t size, int32_t span, const ComplexFloat* twiddles,
+                         int32_t fullSize, int32_t sign) {
+    fftKernels().radix2CombineStages(data, size, span, twiddles, fullSize, sign);
+}
+
 void complexFft(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFloat* twiddles) {
     const int32_t M = count;
     if (M <= 1) return;
@@ -189,7 +249,8 @@ void complexFft(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFl
         store(data[1], y0.re - y1.re, y0.im - y1.im);
         return;
     }
-    if (M <= kKernelSize) return runKernel(data, M, sign, twiddles);
+    const FftKernels& kernels = fftKernels();
+    if (M <= kKernelSize) return runKernel(kernels, data, M, sign, twiddles);
 
     // Each 1024-point stretch is finished first, then each block, then the whole array.
     const int32_t blk = M >= kBlockSize ? kBlockSize : M;
@@ -197,10 +258,10 @@ void complexFft(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFl
     for (int32_t first = 0; first < M; first += blk) {
         ComplexFloat* block = data + first;
         for (int32_t stretch = blk - kKernelSize; stretch >= 0; stretch -= kKernelSize)
-            runKernel(block + stretch, kKernelSize, sign, groups);
-        radix2CombineStages(block, blk, kKernelSize, twiddles, M, sign);
+            runKernel(kernels, block + stretch, kKernelSize, sign, groups);
+        kernels.radix2CombineStages(block, blk, kKernelSize, twiddles, M, sign);
     }
-    if (blk < M) radix2CombineStages(data, M, blk, twiddles, M, sign);
+    if (blk < M) kernels.radix2CombineStages(data, M, blk, twiddles, M, sign);
 }
 
 }  // namespace vantorel

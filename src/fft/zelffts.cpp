@@ -4,6 +4,7 @@
 
 #include "core/context.h"
 #include "fft/engine.h"
+#include "fft/kernels.h"
 #include "fft/tables.h"
 #include "fft/transforms.h"
 #include "vantorel.h"
@@ -66,7 +67,7 @@ ComplexFloat* asComplex(float* samps) { return reinterpret_cast<ComplexFloat*>(s
 
 namespace vantorel {
 
-void realSplit(float* samps, int32_t count, int32_t sign, const float* table) {
+void realSplitReference(float* samps, int32_t count, int32_t sign, const float* table) {
     const int32_t M = count;
     for (int32_t k = 1; k < M / 2; ++k) {
         float* A = samps + 2 * k;
@@ -92,7 +93,7 @@ void realSplit(float* samps, int32_t count, int32_t sign, const float* table) {
     if (sign > 0 && M >= 2) samps[M + 1] = -samps[M + 1];
 }
 
-void ccsMerge(const float* src, float* dst, int32_t count, int32_t sign, const ComplexFloat* table) {
+void ccsMergeReference(const float* src, float* dst, int32_t count, int32_t sign, const ComplexFloat* table) {
     const int32_t M = count;
     for (int32_t k = 1; k < M / 2; ++k) {
         const float* A = src + 2 * k;
@@ -120,6 +121,14 @@ void ccsMerge(const float* src, float* dst, int32_t count, int32_t sign, const C
     const double re = src[M], im = src[M + 1];
     dst[M] = static_cast<float>(2.0 * re);
     dst[M + 1] = static_cast<float>(sign > 0 ? 2.0 * im : -2.0 * im);
+}
+
+void realSplit(float* samps, int32_t count, int32_t sign, const float* table) {
+    fftKernels().realSplit(samps, count, sign, table);
+}
+
+void ccsMerge(const float* src, float* dst, int32_t count, int32_t sign, const ComplexFloat* table) {
+    fftKernels().ccsMerge(src, dst, count, sign, table);
 }
 
 }  // namespace vantorel

@@ -1,0 +1,449 @@
+// The FFT kernels written once against a set of double lanes (`Ln`): each lane runs one
+// butterfly or one bin pair with the reference arithmetic, rounding only when it stores.
+// Included by each instruction-set unit, which supplies its lanes; leftovers run on
+// ScalarLanes. Everything here is local to the including unit.
+#pragma once
+
+#include <stdint.h>
+
+#include "fft/engine.h"
+#include "fft/kernels.h"
+#include "vantorel.h"
+
+// The helpers below must melt into the loops that use them: a call would pass the
+// lanes through memory.
+#define VANTOREL_LANES_INLINE inline __attribute__((always_inline))
+
+namespace vantorel {
+
+namespace {
+
+// A set of lanes offers: V, a vector of kLanes doubles, and Points, two of them (re, im);
+// add, sub, mul per lane; firstLane(first, other), lane 0 of first and the rest of other;
+// roundToFloat, each lane as a float store and a reload leave it; loadDoubles and
+// storeDoubles; and the point moves below, which widen floats on load and round once
+// on store.
+//
+// One double per lane, with the moves that the leftovers of the wider sets need.
+struct ScalarLanes {
+    using V = double;
+    struct Points {
+        V re, im;
+    };
+    static constexpr int32_t kLanes = 1;
+    static V add(V a, V b) { return a + b; }
+    static V sub(V a, V b) { return a - b; }
+    static V mul(V a, V b) { return a * b; }
+    static Points load(const ComplexFloat* p) { return {p->re, p->im}; }
+    static Points loadDown(const ComplexFloat* p) { return load(p); }
+    static void store(ComplexFloat* p, V re, V im) {
+        p->re = static_cast<float>(re);
+        p->im = static_cast<float>(im);
+    }
+    static void storeDown(ComplexFloat* p, V re, V im) { store(p, re, im); }
+    static void loadQuads(const ComplexFloat* p, Points& a, Points& b, Points& c, Points& d) {
+        a = load(p);
+        b = load(p + 1);
+        c = load(p + 2);
+        d = load(p + 3);
+    }
+    static void storeQuads(ComplexFloat* p, const Points& a, const Points& b, const Points& c,
+                           const Points& d) {
+        store(p, a.re, a.im);
+        store(p + 1, b.re, b.im);
+        store(p + 2, c.re, c.im);
+        store(p + 3, d.re, d.im);
+    }
+};
+
+// Complex values across the lanes of Ln: lane i of re and im is one point.
+template <class Ln>
+struct Cx {
+    typename Ln::V re, im;
+};
+
+// Ln::kLanes points: consecutive from p (load, store), lane i at p + i step (gather),
+// or lane i at p - i (loadDown, storeDown). loadQuads and storeQuads take kLanes blocks
+// of four points, block i in lane i, its points in a, b, c, d.
+template <class Ln>
+VANTOREL_LANES_INLINE Cx<Ln> load(const ComplexFloat* p) {
+    const auto v = Ln::load(p);
+    return {v.re, v.im};
+}
+
+template <class Ln>
+VANTOREL_LANES_INLINE Cx<Ln> gather(const ComplexFloat* p, int32_t step) {
+    const auto v = Ln::gather(p, step);
+    return {v.re, v.im};
+}
+
+template <class Ln>
+VANTOREL_LANES_INLINE Cx<Ln> loadDown(const ComplexFloat* p) {
+    const auto v = Ln::loadDown(p);
+    return {v.re, v.im};
+}
+
+template <class Ln>
+VANTOREL_LANES_INLINE void store(ComplexFloat* p, typename Ln::V re, typename Ln::V im) {
+    Ln::store(p, re, im);
+}
+
+// w·z with w = (wre, wim), formed as (w.re z.re - w.im z.im, w.re z.im + w.im z.re).
+template <class Ln>
+VANTOREL_LANES_INLINE Cx<Ln> product(typename Ln::V wre, typename Ln::V wim, const Cx<Ln>& z) {
+    return {Ln::sub(Ln::mul(wre, z.re), Ln::mul(wim, z.im)), Ln::add(Ln::mul(wre, z.im), Ln::mul(wim, z.re))};
+}
+
+// conj(w)·z as (w.re z.re + w.im z.im, w.re z.im - w.im z.re).
+template <class Ln>
+VANTOREL_LANES_INLINE Cx<Ln> conjProduct(typename Ln::V wre, typename Ln::V wim, const Cx<Ln>& z) {
+    return {Ln::add(Ln::mul(wre, z.re), Ln::mul(wim, z.im)), Ln::sub(Ln::mul(wre, z.im), Ln::mul(wim, z.re))};
+}
+
+// A stored (forward) twiddle times z; its conjugate in the inverse direction.
+template <class Ln, bool kForward>
+VANTOREL_LANES_INLINE Cx<Ln> twiddled(const Cx<Ln>& t, const Cx<Ln>& z) {
+    return kForward ? product<Ln>(t.re, t.im, z) : conjProduct<Ln>(t.re, t.im, z);
+}
+
+// The lane that holds k = 0 of a stage keeps its point unmultiplied.
+template <class Ln>
+VANTOREL_LANES_INLINE Cx<Ln> firstLane(const Cx<Ln>& first, const Cx<Ln>& other) {
+    return {Ln::firstLane(first.re, other.re), Ln::firstLane(first.im, other.im)};
+}
+
+// The radix-4 butterfly on a and the twiddled b', c', d'; out<j> goes to offset j s.
+template <class Ln, bool kForward>
+VANTOREL_LANES_INLINE void radix4Butterfly(const Cx<Ln>& a, const Cx<Ln>& b, const Cx<Ln>& c, const Cx<Ln>& d,
+                                           Cx<Ln>& out0, Cx<Ln>& out1, Cx<Ln>& out2, Cx<Ln>& out3) {
+    const Cx<Ln> sum = {Ln::add(a.re, b.re), Ln::add(a.im, b.im)};
+    const Cx<Ln> dif = {Ln::sub(a.re, b.re), Ln::sub(a.im, b.im)};
+    const Cx<Ln> cdSum = {Ln::add(c.re, d.re), Ln::add(c.im, d.im)};
+    const Cx<Ln> cdDif = {Ln::sub(c.re, d.re), Ln::sub(c.im, d.im)};
+    out0 = {Ln::add(sum.re, cdSum.re), Ln::add(sum.im, cdSum.im)};
+    out2 = {Ln::sub(sum.re, cdSum.re), Ln::sub(sum.im, cdSum.im)};
+    // (a - b') -+ i (c' - d') forward, (a - b') +- i (c' - d') inverse.
+    const Cx<Ln> minusI = {Ln::add(dif.re, cdDif.im), Ln::sub(dif.im, cdDif.re)};
+    const Cx<Ln> plusI = {Ln::sub(dif.re, cdDif.im), Ln::add(dif.im, cdDif.re)};
+    out1 = kForward ? minusI : plusI;
+    out3 = kForward ? plusI : minusI;
+}
+
+// The first radix-4 stage (span 1, unit twiddles) on Ln::kLanes consecutive blocks of
+// four points at p: lane i is the block at p + 4i.
+template <class Ln, bool kForward>
+VANTOREL_LANES_INLINE void unitBlocks(ComplexFloat* p) {
+    typename Ln::Points a, b, c, d;
+    Ln::loadQuads(p, a, b, c, d);
+    Cx<Ln> o0, o1, o2, o3;
+    radix4Butterfly<Ln, kForward>({a.re, a.im}, {b.re, b.im}, {c.re, c.im}, {d.re, d.im}, o0, o1, o2, o3);
+    Ln::storeQuads(p, {o0.re, o0.im}, {o1.re, o1.im}, {o2.re, o2.im}, {o3.re, o3.im});
+}
+
+template <class Ln, bool kForward>
+void radix4StageUnit(ComplexFloat* x, int32_t C) {
+    int32_t first = 0;
+    for (; first + 4 * Ln::kLanes <= C; first += 4 * Ln::kLanes) unitBlocks<Ln, kForward>(x + first);
+    for (; first < C; first += 4) unitBlocks<ScalarLanes, kForward>(x + first);
+}
+
+// A radix-4 stage of span s >= Ln::kLanes: the lanes take consecutive k of one block.
+// Group j = k C/(4s) holds W^j, W^2j, W^3j; the block at s takes W^2j, the one at 2s W^j.
+// Each k runs through all blocks, so that its twiddles are widened once.
+template <class Ln, bool kForward>
+void radix4Stage(ComplexFloat* x, int32_t C, int32_t s, const ComplexFloat* groups) {
+    const int32_t groupStep = C / (4 * s);
+    for (int32_t k = 0; k < s; k += Ln::kLanes) {
+        const ComplexFloat* t = groups + 3 * (k * groupStep);
+        const Cx<Ln> t1 = gather<Ln>(t + 1, 3 * groupStep), t0 = gather<Ln>(t, 3 * groupStep),
+                     t2 = gather<Ln>(t + 2, 3 * groupStep);
+        for (int32_t first = 0; first < C; first += 4 * s) {
+            ComplexFloat* p = x + first;
+            const Cx<Ln> rawB = load<Ln>(p + k + s), rawC = load<Ln>(p + k + 2 * s),
+                         rawD = load<Ln>(p + k + 3 * s);
+            Cx<Ln> b = twiddled<Ln, kForward>(t1, rawB);
+            Cx<Ln> c = twiddled<Ln, kForward>(t0, rawC);
+            Cx<Ln> d = twiddled<Ln, kForward>(t2, rawD);
+            if (k == 0) {
+                b = firstLane<Ln>(rawB, b);
+                c = firstLane<Ln>(rawC, c);
+                d = firstLane<Ln>(rawD, d);
+            }
+            Cx<Ln> o0, o1, o2, o3;
+            radix4Butterfly<Ln, kForward>(load<Ln>(p + k), b, c, d, o0, o1, o2, o3);
+            store<Ln>(p + k, o0.re, o0.im);
+            store<Ln>(p + k + s, o1.re, o1.im);
+            store<Ln>(p + k + 2 * s, o2.re, o2.im);
+            store<Ln>(p + k + 3 * s, o3.re, o3.im);
+        }
+    }
+}
+
+// The radix-2 stage of an odd-order kernel over blocks of eight points, the lanes taking
+// consecutive k < 4 with w_k = the k-th value of group C/8 (w_0 = 1).
+template <class Ln, bool kForward>
+void radix2Stage8(ComplexFloat* x, int32_t C, const ComplexFloat* groups) {
+    const ComplexFloat* w = groups + 3 * (C / 8);
+    for (int32_t k = 0; k < 4; k += Ln::kLanes) {
+        // Lane k = 0 reads the value before w (inside the table) and drops it.
+        const Cx<Ln> wk = load<Ln>(w + k - 1);
+        for (int32_t first = 0; first < C; first += 8) {
+            ComplexFloat* p = x + first;
+            const Cx<Ln> a = load<Ln>(p + k), raw = load<Ln>(p + k + 4);
+            Cx<Ln> t = twiddled<Ln, kForward>(wk, raw);
+            if (k == 0) t = firstLane<Ln>(raw, t);
+            store<Ln>(p + k, Ln::add(a.re, t.re), Ln::add(a.im, t.im));
+            store<Ln>(p + k + 4, Ln::sub(a.re, t.re), Ln::sub(a.im, t.im));
+        }
+    }
+}
+
+template <class Ln, bool kForward>
+void radix4Kernel(ComplexFloat* data, int32_t C, const ComplexFloat* groups) {
+    int32_t c = 0;
+    while ((int32_t{1} << c) < C) ++c;
+    radix4StageUnit<Ln, kForward>(data, C);
+    int32_t s = 4;
+    if (c % 2 == 1) {
+        radix2Stage8<Ln, kForward>(data, C, groups);
+        s = 8;
+    }
+    for (; 4 * s <= C; s *= 4) radix4Stage<Ln, kForward>(data, C, s, groups);
+}
+
+// A + t and A - t for the lanes of one combining butterfly.
+template <class Ln>
+VANTOREL_LANES_INLINE void butterfly2(ComplexFloat* A, ComplexFloat* B, const Cx<Ln>& t) {
+    const Cx<Ln> a = load<Ln>(A);
+    store<Ln>(A, Ln::add(a.re, t.re), Ln::add(a.im, t.im));
+    store<Ln>(B, Ln::sub(a.re, t.re), Ln::sub(a.im, t.im));
+}
+
+// The combining stages read their twiddles in chunks of this many consecutive k.
+constexpr int32_t kChunk = 128;
+
+// The factor of the upper half of a combining stage times z: -i w forward, +i conj(w)
+// inverse, from the stored twiddle w.
+template <class Ln, bool kForward>
+VANTOREL_LANES_INLINE Cx<Ln> rotated(const Cx<Ln>& w, const Cx<Ln>& z) {
+    return kForward ? conjProduct<Ln>(w.im, w.re, z) : product<Ln>(w.im, w.re, z);
+}
+
+template <class Ln>
+VANTOREL_LANES_INLINE Cx<Ln> roundToFloat(const Cx<Ln>& z) {
+    return {Ln::roundToFloat(z.re), Ln::roundToFloat(z.im)};
+}
+
+// The four points k, k + s, k + 2s, k + 3s of a 4s-point block through the stages of
+// span s and 2s. w is the stored twiddle of stage s (rotated when upper, that is k >= s/2),
+// v that of stage 2s for k; keepFirst leaves lane 0 (k = 0) unmultiplied.
+template <class Ln, bool kForward>
+VANTOREL_LANES_INLINE void combineQuad(ComplexFloat* p, int32_t s, const Cx<Ln>& w, bool upper,
+                                       const Cx<Ln>& v, bool keepFirst) {
+    const Cx<Ln> p0 = load<Ln>(p), p1 = load<Ln>(p + s), p2 = load<Ln>(p + 2 * s), p3 = load<Ln>(p + 3 * s);
+    Cx<Ln> t1 = upper ? rotated<Ln, kForward>(w, p1) : twiddled<Ln, kForward>(w, p1);
+    Cx<Ln> t3 = upper ? rotated<Ln, kForward>(w, p3) : twiddled<Ln, kForward>(w, p3);
+    if (keepFirst) {
+        t1 = firstLane<Ln>(p1, t1);
+        t3 = firstLane<Ln>(p3, t3);
+    }
+    const Cx<Ln> a0 = roundToFloat<Ln>({Ln::add(p0.re, t1.re), Ln::add(p0.im, t1.im)});
+    const Cx<Ln> a1 = roundToFloat<Ln>({Ln::sub(p0.re, t1.re), Ln::sub(p0.im, t1.im)});
+    const Cx<Ln> a2 = roundToFloat<Ln>({Ln::add(p2.re, t3.re), Ln::add(p2.im, t3.im)});
+    const Cx<Ln> a3 = roundToFloat<Ln>({Ln::sub(p2.re, t3.re), Ln::sub(p2.im, t3.im)});
+    Cx<Ln> t2 = twiddled<Ln, kForward>(v, a2);
+    if (keepFirst) t2 = firstLane<Ln>(a2, t2);
+    const Cx<Ln> u3 = rotated<Ln, kForward>(v, a3);
+    store<Ln>(p, Ln::add(a0.re, t2.re), Ln::add(a0.im, t2.im));
+    store<Ln>(p + 2 * s, Ln::sub(a0.re, t2.re), Ln::sub(a0.im, t2.im));
+    store<Ln>(p + s, Ln::add(a1.re, u3.re), Ln::add(a1.im, u3.im));
+    store<Ln>(p + 3 * s, Ln::sub(a1.re, u3.re), Ln::sub(a1.im, u3.im));
+}
+
+// Widens kChunk twiddles table[(k0 + i) stride] into re and im.
+template <class Ln>
+VANTOREL_LANES_INLINE void widenChunk(const ComplexFloat* table, int32_t k0, int32_t stride, double* re,
+                                      double* im) {
+    for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
+        const Cx<Ln> w = gather<Ln>(table + (k0 + i) * stride, stride);
+        Ln::storeDoubles(re + i, w.re);
+        Ln::storeDoubles(im + i, w.im);
+    }
+}
+
+// The combining stages of span s and 2s in one pass over blocks of 4s points: for each
+// k the points k, k + s, k + 2s, k + 3s meet only each other in both stages. The first
+// stage's results are rounded to float in the registers, exactly as its store and the
+// second stage's load would leave them. Stage 2s takes every other twiddle of stage s.
+template <class Ln, bool kForward>
+void radix2StagePair(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat* table, int32_t stride) {
+    const int32_t half = s / 2;
+    double wRe[kChunk], wIm[kChunk], vRe[kChunk], vIm[kChunk], vUpperRe[kChunk], vUpperIm[kChunk];
+    for (int32_t chunk = 0; chunk < half; chunk += kChunk) {
+        widenChunk<Ln>(table, chunk, stride, wRe, wIm);
+        widenChunk<Ln>(table, chunk, stride / 2, vRe, vIm);
+        widenChunk<Ln>(table, chunk + half, stride / 2, vUpperRe, vUpperIm);
+        for (int32_t first = 0; first < size; first += 4 * s) {
+            ComplexFloat* P = data + first;
+            // The chunk's lower k, then its upper k + s/2: points s/2 apart lie a multiple
+            // of 4 KiB apart, and a load right after a store to such an address waits.
+            for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
+                const Cx<Ln> w = {Ln::loadDoubles(wRe + i), Ln::loadDoubles(wIm + i)};
+                const Cx<Ln> v = {Ln::loadDoubles(vRe + i), Ln::loadDoubles(vIm + i)};
+                combineQuad<Ln, kForward>(P + chunk + i, s, w, false, v, chunk + i == 0);
+            }
+            for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
+                const Cx<Ln> w = {Ln::loadDoubles(wRe + i), Ln::loadDoubles(wIm + i)};
+                const Cx<Ln> vUpper = {Ln::loadDoubles(vUpperRe + i), Ln::loadDoubles(vUpperIm + i)};
+                combineQuad<Ln, kForward>(P + chunk + i + half, s, w, true, vUpper, false);
+            }
+        }
+    }
+}
+
+// One combining stage; the lanes take consecutive k of one block pair. w_k =
+// table[k stride] below s/2 and -i table[(k - s/2) stride] above, conjugated inverse:
+// -i w = conj(w.im, w.re) forward, +i conj(w) = (w.im, w.re) inverse.
+template <class Ln, bool kForward>
+void radix2Stage(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat* table, int32_t stride) {
+    const int32_t half = s / 2;
+    // The chunk's twiddles, widened once for all block pairs.
+    double chunkRe[kChunk], chunkIm[kChunk];
+    for (int32_t chunk = 0; chunk < half; chunk += kChunk) {
+        widenChunk<Ln>(table, chunk, stride, chunkRe, chunkIm);
+        for (int32_t first = 0; first < size; first += 2 * s) {
+            ComplexFloat* A = data + first;
+            ComplexFloat* B = A + s;
+            // The chunk's lower k, then its upper k + s/2 (4 KiB multiples apart).
+            for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
+                const int32_t k = chunk + i;
+                const Cx<Ln> w = {Ln::loadDoubles(chunkRe + i), Ln::loadDoubles(chunkIm + i)};
+                const Cx<Ln> rawB = load<Ln>(B + k);
+                Cx<Ln> t = twiddled<Ln, kForward>(w, rawB);
+                if (k == 0) t = firstLane<Ln>(rawB, t);
+                butterfly2<Ln>(A + k, B + k, t);
+            }
+            for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
+                const int32_t k = chunk + i + half;
+                const Cx<Ln> w = {Ln::loadDoubles(chunkRe + i), Ln::loadDoubles(chunkIm + i)};
+                butterfly2<Ln>(A + k, B + k, rotated<Ln, kForward>(w, load<Ln>(B + k)));
+            }
+        }
+    }
+}
+
+template <class Ln>
+void radix2CombineStages(ComplexFloat* data, int32_t size, int32_t span, const ComplexFloat* twiddles,
+                         int32_t fullSize, int32_t sign) {
+    // Inside a 16384-point block of a longer transform the stages share the block's own
+    // quarter circle (the appendix); otherwise they stride through the main table.
+    const bool fromAppendix = fullSize > kBlockSize && span < kBlockSize;
+    const ComplexFloat* table = fromAppendix ? twiddles + fullSize / 4 : twiddles;
+    int32_t s = span;
+    for (; 4 * s <= size; s *= 4) {
+        const int32_t stride = fromAppendix ? (kBlockSize / 2) / s : fullSize / (2 * s);
+        if (sign > 0)
+            radix2StagePair<Ln, true>(data, size, s, table, stride);
+        else
+            radix2StagePair<Ln, false>(data, size, s, table, stride);
+    }
+    if (2 * s <= size) {
+        const int32_t stride = fromAppendix ? (kBlockSize / 2) / s : fullSize / (2 * s);
+        if (sign > 0)
+            radix2Stage<Ln, true>(data, size, s, table, stride);
+        else
+            radix2Stage<Ln, false>(data, size, s, table, stride);
+    }
+}
+
+// Bin pairs k and M - k, k = k0 .. k0 + kLanes - 1: the lanes of B run downwards.
+template <class Ln, bool kForward>
+VANTOREL_LANES_INLINE void splitPairs(ComplexFloat* z, int32_t M, int32_t k, const ComplexFloat* table) {
+    const Cx<Ln> A = load<Ln>(z + k), B = loadDown<Ln>(z + (M - k)), t = load<Ln>(table + k);
+    const typename Ln::V a = t.re, b = t.im;
+    const typename Ln::V diff = Ln::sub(A.re, B.re), sum = Ln::add(A.im, B.im);
+    if (kForward) {
+        const typename Ln::V h = Ln::add(Ln::mul(diff, b), Ln::mul(sum, a));
+        const typename Ln::V v = Ln::sub(Ln::mul(sum, b), Ln::mul(diff, a));
+        store<Ln>(z + k, Ln::add(B.re, h), Ln::sub(v, B.im));
+        Ln::storeDown(z + (M - k), Ln::sub(A.re, h), Ln::sub(v, A.im));
+    } else {
+        const typename Ln::V h = Ln::sub(Ln::mul(sum, a), Ln::mul(diff, b));
+        const typename Ln::V v = Ln::add(Ln::mul(sum, b), Ln::mul(diff, a));
+        store<Ln>(z + k, Ln::add(A.re, h), Ln::sub(A.im, v));
+        Ln::storeDown(z + (M - k), Ln::sub(B.re, h), Ln::sub(B.im, v));
+    }
+}
+
+template <class Ln, bool kForward>
+void realSplitPairs(ComplexFloat* z, int32_t M, const ComplexFloat* table) {
+    int32_t k = 1;
+    for (; k + Ln::kLanes <= M / 2; k += Ln::kLanes) splitPairs<Ln, kForward>(z, M, k, table);
+    for (; k < M / 2; ++k) splitPairs<ScalarLanes, kForward>(z, M, k, table);
+}
+
+template <class Ln>
+void realSplit(float* samps, int32_t count, int32_t sign, const float* table) {
+    const int32_t M = count;
+    ComplexFloat* z = reinterpret_cast<ComplexFloat*>(samps);
+    const ComplexFloat* pairs = reinterpret_cast<const ComplexFloat*>(table);
+    if (sign > 0)
+        realSplitPairs<Ln, true>(z, M, pairs);
+    else
+        realSplitPairs<Ln, false>(z, M, pairs);
+    // Bin M/2 is conj(Z[M/2]) forward and Z[M/2] inverse.
+    if (sign > 0 && M >= 2) samps[M + 1] = -samps[M + 1];
+}
+
+template <class Ln, bool kForward>
+VANTOREL_LANES_INLINE void mergePairs(const ComplexFloat* src, ComplexFloat* dst, int32_t M, int32_t k,
+                                      const ComplexFloat* table) {
+    const Cx<Ln> A = load<Ln>(src + k), B = loadDown<Ln>(src + (M - k)), t = load<Ln>(table + k);
+    const typename Ln::V c = t.re, s = t.im;
+    const typename Ln::V sumRe = Ln::add(A.re, B.re), diff = Ln::sub(A.re, B.re);
+    const typename Ln::V isum = Ln::add(A.im, B.im), idiff = Ln::sub(A.im, B.im);
+    if (kForward) {
+        const typename Ln::V g = Ln::sub(Ln::mul(diff, c), Ln::mul(isum, s));
+        const typename Ln::V f = Ln::add(Ln::mul(isum, c), Ln::mul(diff, s));
+        store<Ln>(dst + k, Ln::sub(sumRe, f), Ln::add(idiff, g));
+        Ln::storeDown(dst + (M - k), Ln::add(sumRe, f), Ln::sub(g, idiff));
+    } else {
+        const typename Ln::V g = Ln::sub(Ln::mul(diff, s), Ln::mul(isum, c));
+        const typename Ln::V h = Ln::add(Ln::mul(diff, c), Ln::mul(isum, s));
+        store<Ln>(dst + k, Ln::add(sumRe, g), Ln::add(idiff, h));
+        Ln::storeDown(dst + (M - k), Ln::sub(sumRe, g), Ln::sub(h, idiff));
+    }
+}
+
+template <class Ln, bool kForward>
+void ccsMergePairs(const ComplexFloat* src, ComplexFloat* dst, int32_t M, const ComplexFloat* table) {
+    int32_t k = 1;
+    for (; k + Ln::kLanes <= M / 2; k += Ln::kLanes) mergePairs<Ln, kForward>(src, dst, M, k, table);
+    for (; k < M / 2; ++k) mergePairs<ScalarLanes, kForward>(src, dst, M, k, table);
+}
+
+template <class Ln>
+void ccsMerge(const float* src, float* dst, int32_t count, int32_t sign, const ComplexFloat* table) {
+    const int32_t M = count;
+    const ComplexFloat* x = reinterpret_cast<const ComplexFloat*>(src);
+    ComplexFloat* z = reinterpret_cast<ComplexFloat*>(dst);
+    if (sign > 0)
+        ccsMergePairs<Ln, true>(x, z, M, table);
+    else
+        ccsMergePairs<Ln, false>(x, z, M, table);
+    // Bin M/2 doubles, conjugated in the inverse direction.
+    const double re = src[M], im = src[M + 1];
+    dst[M] = static_cast<float>(2.0 * re);
+    dst[M + 1] = static_cast<float>(sign > 0 ? 2.0 * im : -2.0 * im);
+}
+
+// The family of kernels on the lanes Ln.
+template <class Ln>
+constexpr FftKernels lanesKernels() {
+    return {bitReversePermuteSse2,   radix4Kernel<Ln, true>, radix4Kernel<Ln, false>,
+            radix2CombineStages<Ln>, realSplit<Ln>,          ccsMerge<Ln>};
+}
+
+}  // namespace
+
+}  // namespace vantorel

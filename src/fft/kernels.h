@@ -1,0 +1,47 @@
+// The FFT kernel family: the scalar reference of each step and the variants for wider
+// instruction sets, chosen once at run time; tests force each variant in turn.
+#pragma once
+
+#include <stdint.h>
+
+#include "core/cpu.h"
+#include "vantorel.h"
+
+namespace vantorel {
+
+// One variant of every step the real and CCS transforms run; the arguments are those
+// of the dispatched functions of the same names in engine.h and transforms.h.
+struct FftKernels {
+    void (*bitReversePermute)(ComplexFloat* data, int32_t count, const int32_t* list);
+    void (*radix4KernelForward)(ComplexFloat* data, int32_t count, const ComplexFloat* groups);
+    void (*radix4KernelInverse)(ComplexFloat* data, int32_t count, const ComplexFloat* groups);
+    void (*radix2CombineStages)(ComplexFloat* data, int32_t size, int32_t span, const ComplexFloat* twiddles,
+                                int32_t fullSize, int32_t sign);
+    void (*realSplit)(float* samps, int32_t count, int32_t sign, const float* table);
+    void (*ccsMerge)(const float* src, float* dst, int32_t count, int32_t sign, const ComplexFloat* table);
+};
+
+// The scalar reference, which follows the arithmetic literally.
+void bitReversePermuteReference(ComplexFloat* data, int32_t count, const int32_t* list);
+void radix4KernelForwardReference(ComplexFloat* data, int32_t count, const ComplexFloat* groups);
+void radix4KernelInverseReference(ComplexFloat* data, int32_t count, const ComplexFloat* groups);
+void radix2CombineStagesReference(ComplexFloat* data, int32_t size, int32_t span,
+                                  const ComplexFloat* twiddles, int32_t fullSize, int32_t sign);
+void realSplitReference(float* samps, int32_t count, int32_t sign, const float* table);
+void ccsMergeReference(const float* src, float* dst, int32_t count, int32_t sign, const ComplexFloat* table);
+
+// The permutation with 16-byte moves (SSE2), which both wider variants use.
+void bitReversePermuteSse2(ComplexFloat* data, int32_t count, const int32_t* list);
+
+extern const FftKernels kFftReference;
+extern const FftKernels kFftSse2;  // baseline of both builds
+extern const FftKernels kFftAvx2;  // only where cpuHasAvx2()
+
+// The variant in charge: the best this machine runs, picked on first use.
+const FftKernels& fftKernels();
+
+// Puts the given variant in charge (Scalar is the reference); Avx2 must only be
+// forced where cpuHasAvx2(). For tests.
+void forceFftKernels(Isa isa);
+
+}  // namespace vantorel

@@ -1,0 +1,176 @@
+// The FFT kernel variants against the scalar reference, bit for bit: each variant this
+// machine runs is forced in turn through the whole real and CCS transforms.
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "buffers.h"
+#include "cache.h"
+#include "core/cpu.h"
+#include "fft/kernels.h"
+#include "fft/tables.h"
+#include "vantorel.h"
+
+using namespace vantorel;
+using namespace vantorel::test;
+
+namespace {
+
+using Transform = void(VANTOREL_CALL*)(float*, int32_t, int32_t);
+
+class FftKernelsTest : public FftCacheTest {
+  protected:
+    void TearDown() override {
+        forceFftKernels(bestIsa());
+        FftCacheTest::TearDown();
+    }
+};
+
+std::vector<Isa> fastVariants() {
+    std::vector<Isa> isas = {Isa::Sse2};
+    if (cpuHasAvx2()) isas.push_back(Isa::Avx2);
+    return isas;
+}
+
+const char* nameOf(Isa isa) { return isa == Isa::Avx2 ? "avx2" : isa == Isa::Sse2 ? "sse2" : "reference"; }
+
+size_t bufferSize(int order) { return order == 0 ? 2 : (size_t{1} << order) + 2; }
+
+std::vector<uint32_t> asPatterns(const std::vector<float>& v) {
+    std::vector<uint32_t> p(v.size());
+    for (size_t i = 0; i < v.size(); ++i) p[i] = bits(v[i]);
+    return p;
+}
+
+// Signed zeros, subnormals and units: exact sums and differences, where the sign of a
+// zero shows an operation done in another order or with a negated operand.
+std::vector<uint32_t> zerosAndUnits(size_t n, uint32_t seed) {
+    const uint32_t choice[] = {0x00000000u, 0x80000000u, 0x00000001u, 0x80000001u,
+                               0x007FFFFFu, 0x3F800000u, 0xBF800000u};
+    std::mt19937 rng(seed);
+    std::vector<uint32_t> out(n);
+    for (auto& p : out) p = choice[rng() % 7];
+    return out;
+}
+
+struct DataCase {
+    const char* name;
+    std::vector<uint32_t> (*make)(size_t n, uint32_t seed);
+};
+
+const DataCase kData[] = {
+    {"random", [](size_t n, uint32_t seed) { return asPatterns(randomFloats(n, seed)); }},
+    // Magnitudes near the top of the range: the sums overflow to infinities and their
+    // differences to NaN; a twiddle multiplied where the reference skips it (k = 0)
+    // turns an infinity times zero into NaN.
+    {"huge", [](size_t n, uint32_t seed) { return asPatterns(randomFloats(n, seed, 110, 127)); }},
+    {"zeros and units", zerosAndUnits},
+    // A sparse sprinkle of specials (infinities, NaN payloads, extremes) in random bits.
+    {"special",
+     [](size_t n, uint32_t seed) {
+         std::vector<uint32_t> p = asPatterns(randomFloats(n, seed));
+         const std::vector<uint32_t> special = randomPatterns(n, seed + 1);
+         for (size_t i = 0; i < n; i += 37) p[i] = special[i];
+         return p;
+     }},
+};
+
+struct TransformCase {
+    const char* name;
+    Transform fn;
+    int32_t flags;
+};
+
+const TransformCase kTransforms[] = {
+    {"real forward", zelsRealFft, FftForward},
+    {"real inverse", zelsRealFft, FftInverse},
+    {"real inverse unscaled", zelsRealFft, FftInverse | FftNoScale},
+    {"ccs forward", zelsCcsFft, FftForward},
+    {"ccs inverse", zelsCcsFft, FftInverse},
+    {"ccs inverse unscaled", zelsCcsFft, FftInverse | FftNoScale},
+};
+
+// The transform under the forced variant on a guarded copy of `input` at `offset`.
+std::vector<uint32_t> runForced(Isa isa, const TransformCase& t, const std::vector<uint32_t>& input,
+                                int order, size_t offset, bool* guardIntact) {
+    forceFftKernels(isa);
+    GuardedBuffer buf(bufferSize(order), offset);
+    buf.fill(input);
+    t.fn(buf.data(), order, t.flags);
+    *guardIntact = buf.guardIntact();
+    return buf.patterns();
+}
+
+bool isNan(uint32_t p) { return (p & 0x7FFFFFFFu) > 0x7F800000u; }
+
+// Index of the first word that differs, or -1. Where two NaNs of different payloads meet
+// in one operation, the processor returns the first operand's, and which operand comes
+// first is the register allocator's choice; so NaNs match NaNs, all else bit for bit.
+long firstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && !(isNan(a[i]) && isNan(b[i]))) return static_cast<long>(i);
+    return -1;
+}
+
+TEST_F(FftKernelsTest, EveryVariantMatchesTheReferenceBitForBit) {
+    // Up to order 18: the pairs and the single stage that span the whole array.
+    for (int order = 0; order <= 18; ++order) {
+        for (const DataCase& data : kData) {
+            const std::vector<uint32_t> input = data.make(bufferSize(order), 1000u + order);
+            for (const TransformCase& t : kTransforms) {
+                bool refGuard = false;
+                const std::vector<uint32_t> ref = runForced(Isa::Scalar, t, input, order, 0, &refGuard);
+                ASSERT_TRUE(refGuard);
+                for (Isa isa : fastVariants()) {
+                    // Offsets of 1 to 3 floats past alignment, rotating with the order.
+                    const size_t offset = 1 + order % 3;
+                    bool guard = false;
+                    const std::vector<uint32_t> got = runForced(isa, t, input, order, offset, &guard);
+                    const long at = firstDifference(got, ref);
+                    EXPECT_EQ(at, -1)
+                        << nameOf(isa) << ", " << t.name << ", order " << order << ", " << data.name
+                        << " data: float " << at << " is 0x" << std::hex << (at >= 0 ? got[at] : 0)
+                        << ", the reference has 0x" << (at >= 0 ? ref[at] : 0);
+                    EXPECT_TRUE(guard) << nameOf(isa) << ", " << t.name << ", order " << order;
+                }
+            }
+        }
+    }
+}
+
+// The permutation moves bit patterns: signalling NaNs and payloads arrive unchanged,
+// for every size from 1 to 2^15 points (lists of orders 0..15), at offsets of 1 to 3 floats.
+TEST_F(FftKernelsTest, PermutationVariantsMoveThePatternsOfTheReference) {
+    for (int n = 0; n <= 15; ++n) {
+        const int32_t count = int32_t{1} << n;
+        const int32_t* list = getBitReversalList(n);
+        ASSERT_NE(list, nullptr);
+        const std::vector<uint32_t> input = randomPatterns(2 * size_t(count), 77u + n);
+        GuardedBuffer ref(2 * size_t(count), 0);
+        ref.fill(input);
+        bitReversePermuteReference(reinterpret_cast<ComplexFloat*>(ref.data()), count, list);
+        for (const FftKernels* k : {&kFftSse2, &kFftAvx2}) {
+            if (k == &kFftAvx2 && !cpuHasAvx2()) continue;
+            GuardedBuffer buf(2 * size_t(count), 1 + n % 3);
+            buf.fill(input);
+            k->bitReversePermute(reinterpret_cast<ComplexFloat*>(buf.data()), count, list);
+            EXPECT_EQ(buf.patterns(), ref.patterns()) << "count " << count;
+            EXPECT_TRUE(buf.guardIntact()) << "count " << count;
+        }
+    }
+}
+
+// Each variant really runs when forced, and the default is the best this machine has.
+TEST_F(FftKernelsTest, ForcingSelectsTheVariant) {
+    forceFftKernels(Isa::Scalar);
+    EXPECT_EQ(&fftKernels(), &kFftReference);
+    forceFftKernels(Isa::Sse2);
+    EXPECT_EQ(&fftKernels(), &kFftSse2);
+    if (cpuHasAvx2()) {
+        forceFftKernels(Isa::Avx2);
+        EXPECT_EQ(&fftKernels(), &kFftAvx2);
+    }
+}
+
+}  // namespace
