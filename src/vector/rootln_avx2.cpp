@@ -1,5 +1,6 @@
-// AVX2 kernels of the group square root and the pair logarithm: four groups or pairs per
-// step in one vector of four double lanes. Products and sums stay separate instructions.
+// AVX2 kernels of the group square root and the pair logarithm: blocks of four groups or
+// pairs in one vector of four double lanes, four blocks per step. Products and sums stay
+// separate instructions.
 #include <immintrin.h>
 
 #include "core/bits.h"
@@ -26,8 +27,8 @@ struct Avx2Lanes {
 
 }  // namespace
 
-bool sqrtGroupsAvx2(float* vec, int32_t groups) { return sqrtGroupsLanes<Avx2Lanes>(vec, groups); }
+bool sqrtGroupsAvx2(float* vec, int32_t groups) { return sqrtGroupsLanes<Avx2Lanes, 4>(vec, groups); }
 
-void lnPairsAvx2(const float* src, float* dst, int32_t pairs) { lnPairsLanes<Avx2Lanes>(src, dst, pairs); }
+void lnPairsAvx2(const float* src, float* dst, int32_t pairs) { lnPairsLanes<Avx2Lanes, 4>(src, dst, pairs); }
 
 }  // namespace vantorel

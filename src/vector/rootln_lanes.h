@@ -43,7 +43,7 @@ inline __m128i narrowBits(typename Ln::V v) {
     return _mm_castps_si128(Ln::narrow(v));
 }
 
-// --- Square root: four groups of three per step.
+// --- Square root: blocks of four groups of three.
 
 template <class Ln>
 struct RootLanes {
@@ -71,35 +71,54 @@ inline RootLanes<Ln> rootParts(__m128i X) {
     return {D, P, S};
 }
 
-// Groups g .. g+3 (twelve elements); returns the OR of their patterns, for the sign bit.
-template <class Ln>
+// Groups g .. g+4B-1 (twelve elements per block); returns the OR of their patterns, for the
+// sign bit. The B blocks go phase by phase, so that their chains overlap.
+template <class Ln, int B>
 inline __m128i rootStep(float* g) {
-    const __m128i a = loadi(g), b = loadi(g + 4), c = loadi(g + 8);
-    // Element r of each group into lane order: x0 = [g0 g3 g6 g9], x1 = [g1 g4 g7 g10], ...
-    const RootLanes<Ln> e0 = rootParts<Ln>(quad<0, 3, 2, 1>(a, a, b, c));
-    const RootLanes<Ln> e1 = rootParts<Ln>(quad<1, 0, 3, 2>(a, b, b, c));
-    const RootLanes<Ln> e2 = rootParts<Ln>(quad<2, 1, 0, 3>(a, b, c, c));
-    const auto R = Ln::div(Ln::set1(1.0), Ln::mul(Ln::mul(e0.P, e1.P), e2.P));
-    const __m128i r0 = narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e0.D, R), e0.S), e2.P), e1.P));
-    const __m128i r1 = narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e1.D, R), e1.S), e2.P), e0.P));
-    const __m128i r2 = narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e2.D, R), e2.S), e1.P), e0.P));
-    // Back to element order: [r0_0 r1_0 r2_0 r0_1], [r1_1 r2_1 r0_2 r1_2], [r2_2 r0_3 r1_3 r2_3].
-    storei(g, quad<0, 0, 0, 1>(r0, r1, r2, r0));
-    storei(g + 4, quad<1, 1, 2, 2>(r1, r2, r0, r1));
-    storei(g + 8, quad<2, 3, 3, 3>(r2, r0, r1, r2));
-    return _mm_or_si128(_mm_or_si128(a, b), c);
+    RootLanes<Ln> e0[B], e1[B], e2[B];
+    __m128i seen = _mm_setzero_si128();
+#pragma GCC unroll 4
+    for (int j = 0; j < B; ++j) {
+        float* q = g + 12 * j;
+        const __m128i a = loadi(q), b = loadi(q + 4), c = loadi(q + 8);
+        seen = _mm_or_si128(seen, _mm_or_si128(_mm_or_si128(a, b), c));
+        // Element r of each group into lane order: x0 = [g0 g3 g6 g9], x1 = [g1 g4 g7 g10], ...
+        e0[j] = rootParts<Ln>(quad<0, 3, 2, 1>(a, a, b, c));
+        e1[j] = rootParts<Ln>(quad<1, 0, 3, 2>(a, b, b, c));
+        e2[j] = rootParts<Ln>(quad<2, 1, 0, 3>(a, b, c, c));
+    }
+    typename Ln::V R[B];
+#pragma GCC unroll 4
+    for (int j = 0; j < B; ++j) R[j] = Ln::div(Ln::set1(1.0), Ln::mul(Ln::mul(e0[j].P, e1[j].P), e2[j].P));
+#pragma GCC unroll 4
+    for (int j = 0; j < B; ++j) {
+        const __m128i r0 =
+            narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e0[j].D, R[j]), e0[j].S), e2[j].P), e1[j].P));
+        const __m128i r1 =
+            narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e1[j].D, R[j]), e1[j].S), e2[j].P), e0[j].P));
+        const __m128i r2 =
+            narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e2[j].D, R[j]), e2[j].S), e1[j].P), e0[j].P));
+        // Back to element order: [r0_0 r1_0 r2_0 r0_1], [r1_1 r2_1 r0_2 r1_2], [r2_2 r0_3 r1_3 r2_3].
+        float* q = g + 12 * j;
+        storei(q, quad<0, 0, 0, 1>(r0, r1, r2, r0));
+        storei(q + 4, quad<1, 1, 2, 2>(r1, r2, r0, r1));
+        storei(q + 8, quad<2, 3, 3, 3>(r2, r0, r1, r2));
+    }
+    return seen;
 }
 
-template <class Ln>
+// B blocks of four groups per step, then single blocks, then the reference for the rest.
+template <class Ln, int B>
 inline bool sqrtGroupsLanes(float* vec, int32_t groups) {
     __m128i seen = _mm_setzero_si128();
     int32_t g = 0;
-    for (; g + 4 <= groups; g += 4) seen = _mm_or_si128(seen, rootStep<Ln>(vec + 3 * g));
+    for (; g + 4 * B <= groups; g += 4 * B) seen = _mm_or_si128(seen, rootStep<Ln, B>(vec + 3 * g));
+    for (; g + 4 <= groups; g += 4) seen = _mm_or_si128(seen, rootStep<Ln, 1>(vec + 3 * g));
     const bool signSeen = _mm_movemask_ps(_mm_castsi128_ps(seen)) != 0;
     return sqrtGroupsReference(vec + 3 * g, groups - g) || signSeen;
 }
 
-// --- Logarithm: four pairs per step.
+// --- Logarithm: blocks of four pairs.
 
 template <class Ln>
 struct SplitLanes {
@@ -145,26 +164,42 @@ inline __m128i lnBits(const SplitLanes<Ln>& e, typename Ln::V s) {
     return blendi(e.fixed, e.pattern, result);
 }
 
-// Pairs p .. p+3 (eight elements); all are loaded before any is stored, so src == dst works.
-template <class Ln>
+// Pairs p .. p+4B-1 (eight elements per block), the B blocks phase by phase; all are loaded
+// before any is stored, so src == dst works.
+template <class Ln, int B>
 inline void lnStep(const float* src, float* dst) {
-    const __m128 a = _mm_loadu_ps(src), b = _mm_loadu_ps(src + 4);
-    const SplitLanes<Ln> e0 = split<Ln>(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
-    const SplitLanes<Ln> e1 = split<Ln>(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+    SplitLanes<Ln> e0[B], e1[B];
+#pragma GCC unroll 4
+    for (int j = 0; j < B; ++j) {
+        const __m128 a = _mm_loadu_ps(src + 8 * j), b = _mm_loadu_ps(src + 8 * j + 4);
+        e0[j] = split<Ln>(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
+        e1[j] = split<Ln>(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+    }
     const auto one = Ln::set1(1.0);
-    const auto A0 = Ln::add(e0.f, one), A1 = Ln::add(e1.f, one);
-    const auto B0 = Ln::sub(e0.f, one), B1 = Ln::sub(e1.f, one);
-    const auto R = Ln::div(one, Ln::mul(A0, A1));
-    const __m128i r0 = lnBits<Ln>(e0, Ln::mul(Ln::mul(A1, B0), R));
-    const __m128i r1 = lnBits<Ln>(e1, Ln::mul(Ln::mul(A0, B1), R));
-    storei(dst, _mm_unpacklo_epi32(r0, r1));
-    storei(dst + 4, _mm_unpackhi_epi32(r0, r1));
+    typename Ln::V s0[B], s1[B];
+#pragma GCC unroll 4
+    for (int j = 0; j < B; ++j) {
+        const auto A0 = Ln::add(e0[j].f, one), A1 = Ln::add(e1[j].f, one);
+        const auto B0 = Ln::sub(e0[j].f, one), B1 = Ln::sub(e1[j].f, one);
+        const auto R = Ln::div(one, Ln::mul(A0, A1));
+        s0[j] = Ln::mul(Ln::mul(A1, B0), R);
+        s1[j] = Ln::mul(Ln::mul(A0, B1), R);
+    }
+#pragma GCC unroll 4
+    for (int j = 0; j < B; ++j) {
+        const __m128i r0 = lnBits<Ln>(e0[j], s0[j]);
+        const __m128i r1 = lnBits<Ln>(e1[j], s1[j]);
+        storei(dst + 8 * j, _mm_unpacklo_epi32(r0, r1));
+        storei(dst + 8 * j + 4, _mm_unpackhi_epi32(r0, r1));
+    }
 }
 
-template <class Ln>
+// B blocks of four pairs per step, then single blocks, then the reference for the rest.
+template <class Ln, int B>
 inline void lnPairsLanes(const float* src, float* dst, int32_t pairs) {
     int32_t p = 0;
-    for (; p + 4 <= pairs; p += 4) lnStep<Ln>(src + 2 * p, dst + 2 * p);
+    for (; p + 4 * B <= pairs; p += 4 * B) lnStep<Ln, B>(src + 2 * p, dst + 2 * p);
+    for (; p + 4 <= pairs; p += 4) lnStep<Ln, 1>(src + 2 * p, dst + 2 * p);
     lnPairsReference(src + 2 * p, dst + 2 * p, pairs - p);
 }
 

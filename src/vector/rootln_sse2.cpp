@@ -1,5 +1,5 @@
-// SSE2 kernels of the group square root and the pair logarithm: four groups or pairs per
-// step, each held in two double vectors of two lanes.
+// SSE2 kernels of the group square root and the pair logarithm: blocks of four groups or
+// pairs, each held in two double vectors of two lanes, four blocks per step.
 #include <emmintrin.h>
 
 #include "core/bits.h"
@@ -33,8 +33,8 @@ struct Sse2Lanes {
 
 }  // namespace
 
-bool sqrtGroupsSse2(float* vec, int32_t groups) { return sqrtGroupsLanes<Sse2Lanes>(vec, groups); }
+bool sqrtGroupsSse2(float* vec, int32_t groups) { return sqrtGroupsLanes<Sse2Lanes, 4>(vec, groups); }
 
-void lnPairsSse2(const float* src, float* dst, int32_t pairs) { lnPairsLanes<Sse2Lanes>(src, dst, pairs); }
+void lnPairsSse2(const float* src, float* dst, int32_t pairs) { lnPairsLanes<Sse2Lanes, 4>(src, dst, pairs); }
 
 }  // namespace vantorel
