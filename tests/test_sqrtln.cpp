@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "buffers.h"
+#include "core/cpu.h"
 #include "recorder.h"
 #include "vantorel.h"
+#include "vector/rootln.h"
 
 using namespace vantorel;
 using namespace vantorel::test;
@@ -410,6 +412,162 @@ TEST_F(SqrtLn, LnRestoresTheCallersControlAfterAFailedCheck) {
 #endif
     }
     EXPECT_EQ(getErrorStatus(), StatusBadArgument);
+}
+
+// Each fast variant forced against the scalar reference through the operations themselves,
+// so that the lone elements and the negative report are compared too.
+class SqrtLnKernels : public RecordingTest {
+  protected:
+    void TearDown() override {
+        setRootLnKernels(bestIsa());
+        RecordingTest::TearDown();
+    }
+
+    static std::vector<Isa> fastVariants() {
+        std::vector<Isa> v = {Isa::Sse2};
+        if (cpuHasAvx2()) v.push_back(Isa::Avx2);
+        return v;
+    }
+
+    struct Run {
+        std::vector<uint32_t> out;
+        std::vector<Report> reports;
+        bool guardsIntact;
+    };
+
+    Run sqrtWith(Isa isa, const std::vector<uint32_t>& in, size_t len, size_t offset) {
+        setRootLnKernels(isa);
+        clearReports();
+        GuardedBuffer buf(len, offset);
+        buf.fill(in);
+        zelsbSqrt1(buf.data(), static_cast<int32_t>(len));
+        return {buf.patterns(), reports(), buf.guardIntact()};
+    }
+
+    // Out of place the destination sits one element further off than the source.
+    Run lnWith(Isa isa, const std::vector<uint32_t>& in, size_t len, size_t offset, bool inPlace) {
+        setRootLnKernels(isa);
+        clearReports();
+        GuardedBuffer src(len, offset), dst(len, (offset + 1) % 4);
+        src.fill(in);
+        dst.fill(std::vector<uint32_t>(len, 0x12345678u));
+        zelsbLn2(src.data(), inPlace ? src.data() : dst.data(), static_cast<int32_t>(len));
+        const bool srcKept = inPlace || src.patterns() == std::vector<uint32_t>(in.begin(), in.begin() + len);
+        return {inPlace ? src.patterns() : dst.patterns(), reports(),
+                src.guardIntact() && dst.guardIntact() && srcKept};
+    }
+};
+
+// Random patterns over the whole 32-bit range with the special ones, and patterns on both
+// sides of where the logarithm's split of f changes: normal, subnormal (whose normalised
+// fraction crosses it) and E = 255 (signalling and quiet NaNs).
+std::vector<uint32_t> kernelPatterns(size_t n, uint32_t seed) {
+    std::vector<uint32_t> edges;
+    for (uint32_t high : {0x3F800000u, 0x00800000u, 0x4B000000u, 0x7F800000u, 0x7FC00000u, 0x00000000u}) {
+        for (uint32_t F : {0x3504EFu, 0x3504F0u}) edges.push_back(high | F);
+    }
+    for (int shift = 1; shift <= 12; ++shift) {
+        const uint32_t F = 0xB504F0u >> shift;
+        edges.push_back(F);
+        edges.push_back(F - 1);
+    }
+    std::vector<uint32_t> out = randomPatterns(n, seed);
+    std::mt19937 rng(seed + 1);
+    for (auto& p : out) {
+        if (rng() % 5 == 0) p = edges[rng() % edges.size()] | (rng() % 3 == 0 ? 0x80000000u : 0u);
+    }
+    return out;
+}
+
+// Lengths 1..100 cover every tail after the four-wide steps, then a few long ones.
+std::vector<size_t> kernelLengths() {
+    std::vector<size_t> lengths;
+    for (size_t n = 1; n <= 100; ++n) lengths.push_back(n);
+    for (size_t n : {383u, 1024u, 4097u, 65538u}) lengths.push_back(n);
+    return lengths;
+}
+
+TEST_F(SqrtLnKernels, SqrtVariantsMatchTheReferenceBitForBit) {
+    const std::vector<uint32_t> mixed = kernelPatterns(65538, 41);
+    std::vector<uint32_t> positive = kernelPatterns(65538, 42);
+    for (auto& p : positive) p &= 0x7FFFFFFFu;
+    for (const size_t len : kernelLengths()) {
+        // No sign bit but one, in each of the last thirteen places and in the middle: the
+        // report comes from any lane of the last steps, the groups after them or an element alone.
+        std::vector<std::vector<uint32_t>> inputs = {mixed, positive};
+        for (size_t back = 1; back <= 14 && back <= len; ++back) {
+            inputs.push_back(positive);
+            inputs.back()[back == 14 ? len / 2 : len - back] |= 0x80000000u;
+        }
+        for (const auto& in : inputs) {
+            for (size_t offset = 0; offset < (len > 100 ? 2u : 4u); ++offset) {
+                const Run want = sqrtWith(Isa::Scalar, in, len, offset);
+                ASSERT_TRUE(want.guardsIntact);
+                for (const Isa isa : fastVariants()) {
+                    const Run got = sqrtWith(isa, in, len, offset);
+                    ASSERT_EQ(got.out, want.out) << "isa " << int(isa) << " len " << len << " @" << offset;
+                    ASSERT_EQ(got.reports, want.reports) << "isa " << int(isa) << " len " << len;
+                    ASSERT_TRUE(got.guardsIntact) << "isa " << int(isa) << " len " << len << " @" << offset;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SqrtLnKernels, LnVariantsMatchTheReferenceBitForBit) {
+    const std::vector<uint32_t> in = kernelPatterns(65538, 43);
+    for (const size_t len : kernelLengths()) {
+        for (size_t offset = 0; offset < (len > 100 ? 2u : 4u); ++offset) {
+            for (const bool inPlace : {false, true}) {
+                const Run want = lnWith(Isa::Scalar, in, len, offset, inPlace);
+                ASSERT_TRUE(want.guardsIntact);
+                ASSERT_TRUE(want.reports.empty());
+                for (const Isa isa : fastVariants()) {
+                    const Run got = lnWith(isa, in, len, offset, inPlace);
+                    ASSERT_EQ(got.out, want.out)
+                        << "isa " << int(isa) << " len " << len << " @" << offset << " in place " << inPlace;
+                    ASSERT_TRUE(got.reports.empty());
+                    ASSERT_TRUE(got.guardsIntact) << "isa " << int(isa) << " len " << len << " @" << offset;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SqrtLnKernels, BlockSplitsAtGroupAndPairBoundariesMatchOneCall) {
+    const std::vector<uint32_t> in = kernelPatterns(2003, 44);
+    for (const Isa isa : fastVariants()) {
+        setRootLnKernels(isa);
+        std::vector<float> whole = asFloats(in), halves = asFloats(in);
+        zelsbSqrt1(whole.data(), 2003);
+        zelsbSqrt1(halves.data(), 3 * 333);
+        zelsbSqrt1(halves.data() + 3 * 333, 2003 - 3 * 333);
+        EXPECT_EQ(asPatterns(halves), asPatterns(whole)) << int(isa);
+
+        const std::vector<float> src = asFloats(in);
+        std::vector<float> lnWhole(2003), lnHalves(2003);
+        zelsbLn2(src.data(), lnWhole.data(), 2003);
+        zelsbLn2(src.data(), lnHalves.data(), 2 * 501);
+        zelsbLn2(src.data() + 2 * 501, lnHalves.data() + 2 * 501, 2003 - 2 * 501);
+        EXPECT_EQ(asPatterns(lnHalves), asPatterns(lnWhole)) << int(isa);
+    }
+}
+
+TEST_F(SqrtLnKernels, SqrtVariantsMatchTheReferenceUnderTheCallersRounding) {
+    // The square root runs in the caller's setting: toward zero with flush-to-zero and
+    // denormals-are-zero, every exception masked, and toward +inf.
+    const std::vector<uint32_t> in = kernelPatterns(997, 45);
+    const uint32_t caller = _mm_getcsr();
+    for (const uint32_t control : {0x6000u | 0x8000u | 0x0040u | 0x1F80u, 0x4000u | 0x1F80u}) {
+        for (const size_t len : {995u, 996u, 997u}) {
+            _mm_setcsr(control);
+            const Run want = sqrtWith(Isa::Scalar, in, len, 1);
+            std::vector<Run> got;
+            for (const Isa isa : fastVariants()) got.push_back(sqrtWith(isa, in, len, 1));
+            _mm_setcsr(caller);
+            for (const Run& run : got) EXPECT_EQ(run.out, want.out) << std::hex << control << " len " << len;
+        }
+    }
 }
 
 TEST(SqrtLnDefaultMode, ANegativeElementEndsTheProcess) {

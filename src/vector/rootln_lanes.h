@@ -1,0 +1,208 @@
+// The group square root and the pair logarithm written once against four double lanes
+// (`Ln`): lane i takes group or pair i and does the reference arithmetic, one rounding to
+// float at its store. The splitting of the float patterns runs in SSE2 integer lanes.
+// Included by each instruction-set unit, which supplies its lanes.
+#pragma once
+
+#include <emmintrin.h>
+#include <stdint.h>
+
+#include "core/bits.h"
+#include "vector/rootln.h"
+
+namespace vantorel {
+
+// Internal to each including unit: it is compiled there with that unit's target flags.
+namespace {
+
+// A set of lanes offers: V, four doubles; set1, add, sub, mul, div per lane; widen(f) of four
+// floats exactly to double, narrow(v) rounding each lane once to float, fromInt(k) of four
+// int32, and select(mask, a, b) taking a where the 32-bit mask lane is all ones, else b.
+
+inline __m128i set1i(uint32_t v) { return _mm_set1_epi32(static_cast<int32_t>(v)); }
+
+inline __m128i loadi(const float* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+inline void storei(float* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+inline __m128i blendi(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// [a_i, b_j, c_k, d_l] from four vectors of 32-bit lanes; only moves bits.
+template <int i, int j, int k, int l>
+inline __m128i quad(__m128i a, __m128i b, __m128i c, __m128i d) {
+    const __m128 p = _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(j, j, i, i));
+    const __m128 q = _mm_shuffle_ps(_mm_castsi128_ps(c), _mm_castsi128_ps(d), _MM_SHUFFLE(l, l, k, k));
+    return _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+// The 32-bit lanes of the double lanes' results, ready for a store of their patterns.
+template <class Ln>
+inline __m128i narrowBits(typename Ln::V v) {
+    return _mm_castps_si128(Ln::narrow(v));
+}
+
+// --- Square root: blocks of four groups of three.
+
+template <class Ln>
+struct RootLanes {
+    typename Ln::V D, P, S;
+};
+
+template <class Ln>
+inline RootLanes<Ln> rootParts(__m128i X) {
+    const __m128i E = _mm_and_si128(_mm_srli_epi32(X, 23), set1i(0xFF));
+    const __m128i F = _mm_and_si128(X, set1i(0x7FFFFF));
+    const auto m = Ln::widen(_mm_castsi128_ps(_mm_or_si128(F, set1i(126u << 23))));
+    // S = (E' - 126) * 2^22 + 0x3F800000 (+ 0x3504F3 for odd E), 0 for the all-zero pattern.
+    const __m128i odd = _mm_and_si128(E, set1i(1));
+    const __m128i evenE = _mm_sub_epi32(E, odd);
+    __m128i Sbits = _mm_add_epi32(_mm_slli_epi32(_mm_sub_epi32(evenE, set1i(126)), 22), set1i(0x3F800000));
+    Sbits =
+        _mm_add_epi32(Sbits, _mm_and_si128(_mm_sub_epi32(_mm_setzero_si128(), odd), set1i(kSqrt2Fraction)));
+    Sbits = _mm_andnot_si128(_mm_cmpeq_epi32(X, _mm_setzero_si128()), Sbits);
+    const auto S = Ln::widen(_mm_castsi128_ps(Sbits));
+    const auto y = Ln::add(Ln::mul(Ln::set1(floatOf(kSeedA)), m), Ln::set1(floatOf(kSeedB)));
+    const auto t = Ln::mul(y, y);
+    const auto tm = Ln::add(t, m);
+    const auto D = Ln::add(Ln::mul(m, t), Ln::mul(Ln::set1(0.25), Ln::mul(tm, tm)));
+    const auto P = Ln::mul(y, tm);
+    return {D, P, S};
+}
+
+// Groups g .. g+4B-1 (twelve elements per block); returns the OR of their patterns, for the
+// sign bit. The B blocks go phase by phase, so that their chains overlap.
+template <class Ln, int B>
+inline __m128i rootStep(float* g) {
+    RootLanes<Ln> e0[B], e1[B], e2[B];
+    __m128i seen = _mm_setzero_si128();
+#pragma GCC unroll 4
+    for (int j = 0; j < B; ++j) {
+        float* q = g + 12 * j;
+        const __m128i a = loadi(q), b = loadi(q + 4), c = loadi(q + 8);
+        seen = _mm_or_si128(seen, _mm_or_si128(_mm_or_si128(a, b), c));
+        // Element r of each group into lane order: x0 = [g0 g3 g6 g9], x1 = [g1 g4 g7 g10], ...
+        e0[j] = rootParts<Ln>(quad<0, 3, 2, 1>(a, a, b, c));
+        e1[j] = rootParts<Ln>(quad<1, 0, 3, 2>(a, b, b, c));
+        e2[j] = rootParts<Ln>(quad<2, 1, 0, 3>(a, b, c, c));
+    }
+    typename Ln::V R[B];
+#pragma GCC unroll 4
+    for (int j = 0; j < B; ++j) R[j] = Ln::div(Ln::set1(1.0), Ln::mul(Ln::mul(e0[j].P, e1[j].P), e2[j].P));
+#pragma GCC unroll 4
+    for (int j = 0; j < B; ++j) {
+        const __m128i r0 =
+            narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e0[j].D, R[j]), e0[j].S), e2[j].P), e1[j].P));
+        const __m128i r1 =
+            narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e1[j].D, R[j]), e1[j].S), e2[j].P), e0[j].P));
+        const __m128i r2 =
+            narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e2[j].D, R[j]), e2[j].S), e1[j].P), e0[j].P));
+        // Back to element order: [r0_0 r1_0 r2_0 r0_1], [r1_1 r2_1 r0_2 r1_2], [r2_2 r0_3 r1_3 r2_3].
+        float* q = g + 12 * j;
+        storei(q, quad<0, 0, 0, 1>(r0, r1, r2, r0));
+        storei(q + 4, quad<1, 1, 2, 2>(r1, r2, r0, r1));
+        storei(q + 8, quad<2, 3, 3, 3>(r2, r0, r1, r2));
+    }
+    return seen;
+}
+
+// B blocks of four groups per step, then single blocks, then the reference for the rest.
+template <class Ln, int B>
+inline bool sqrtGroupsLanes(float* vec, int32_t groups) {
+    __m128i seen = _mm_setzero_si128();
+    int32_t g = 0;
+    for (; g + 4 * B <= groups; g += 4 * B) seen = _mm_or_si128(seen, rootStep<Ln, B>(vec + 3 * g));
+    for (; g + 4 <= groups; g += 4) seen = _mm_or_si128(seen, rootStep<Ln, 1>(vec + 3 * g));
+    const bool signSeen = _mm_movemask_ps(_mm_castsi128_ps(seen)) != 0;
+    return sqrtGroupsReference(vec + 3 * g, groups - g) || signSeen;
+}
+
+// --- Logarithm: blocks of four pairs.
+
+template <class Ln>
+struct SplitLanes {
+    typename Ln::V f, k;
+    __m128i fixed, pattern;
+};
+
+// x = f * 2^k from the float pattern. A subnormal is first normalised by converting its
+// fraction, an integer, to float (exact); +inf and NaNs keep their fraction with k from the
+// double's exponent 2047, as the widened double reads them.
+template <class Ln>
+inline SplitLanes<Ln> split(__m128i X) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sign = _mm_srai_epi32(X, 31);
+    const __m128i fixed = _mm_or_si128(sign, _mm_cmpeq_epi32(X, zero));
+    const __m128i pattern = blendi(sign, set1i(kNegativeResult), set1i(kMinusInf));
+    const __m128i E = _mm_srli_epi32(X, 23);
+    const __m128i F = _mm_and_si128(X, set1i(0x7FFFFF));
+    const __m128i subnormal = _mm_cmpeq_epi32(E, zero);
+    const __m128i Xn = blendi(subnormal, _mm_castps_si128(_mm_cvtepi32_ps(F)), X);
+    // k = En - bias: 127 for normal patterns, 127 + 149 for subnormals, 255 - 1024 for E = 255.
+    const __m128i bias =
+        blendi(subnormal, set1i(276), blendi(_mm_cmpeq_epi32(E, set1i(255)), set1i(-769), set1i(127)));
+    const __m128i Fn = _mm_and_si128(Xn, set1i(0x7FFFFF));
+    const __m128i En = _mm_srli_epi32(Xn, 23);
+    // The upper 20 bits of the double's fraction are Fn >> 3.
+    const __m128i upper = _mm_cmpgt_epi32(Fn, set1i((kSplitFraction << 3) - 1));
+    const __m128i fBits =
+        _mm_sub_epi32(_mm_or_si128(Fn, set1i(127u << 23)), _mm_and_si128(upper, set1i(1u << 23)));
+    const __m128i k = _mm_sub_epi32(_mm_sub_epi32(En, bias), upper);
+    const auto f = Ln::select(fixed, Ln::set1(kPlaceholderF), Ln::widen(_mm_castsi128_ps(fBits)));
+    return {f, Ln::fromInt(k), fixed, pattern};
+}
+
+template <class Ln>
+inline __m128i lnBits(const SplitLanes<Ln>& e, typename Ln::V s) {
+    const auto z = Ln::mul(s, s);
+    auto u = Ln::add(Ln::mul(Ln::set1(kLnC4), z), Ln::set1(kLnC3));
+    u = Ln::add(Ln::mul(u, z), Ln::set1(kLnC2));
+    u = Ln::add(Ln::mul(u, z), Ln::set1(kLnC1));
+    u = Ln::add(Ln::mul(u, z), Ln::set1(kLnC0));
+    const __m128i result = narrowBits<Ln>(Ln::add(Ln::mul(u, s), Ln::mul(e.k, Ln::set1(kLn2))));
+    return blendi(e.fixed, e.pattern, result);
+}
+
+// Pairs p .. p+4B-1 (eight elements per block), the B blocks phase by phase; all are loaded
+// before any is stored, so src == dst works.
+template <class Ln, int B>
+inline void lnStep(const float* src, float* dst) {
+    SplitLanes<Ln> e0[B], e1[B];
+#pragma GCC unroll 4
+    for (int j = 0; j < B; ++j) {
+        const __m128 a = _mm_loadu_ps(src + 8 * j), b = _mm_loadu_ps(src + 8 * j + 4);
+        e0[j] = split<Ln>(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
+        e1[j] = split<Ln>(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+    }
+    const auto one = Ln::set1(1.0);
+    typename Ln::V s0[B], s1[B];
+#pragma GCC unroll 4
+    for (int j = 0; j < B; ++j) {
+        const auto A0 = Ln::add(e0[j].f, one), A1 = Ln::add(e1[j].f, one);
+        const auto B0 = Ln::sub(e0[j].f, one), B1 = Ln::sub(e1[j].f, one);
+        const auto R = Ln::div(one, Ln::mul(A0, A1));
+        s0[j] = Ln::mul(Ln::mul(A1, B0), R);
+        s1[j] = Ln::mul(Ln::mul(A0, B1), R);
+    }
+#pragma GCC unroll 4
+    for (int j = 0; j < B; ++j) {
+        const __m128i r0 = lnBits<Ln>(e0[j], s0[j]);
+        const __m128i r1 = lnBits<Ln>(e1[j], s1[j]);
+        storei(dst + 8 * j, _mm_unpacklo_epi32(r0, r1));
+        storei(dst + 8 * j + 4, _mm_unpackhi_epi32(r0, r1));
+    }
+}
+
+// B blocks of four pairs per step, then single blocks, then the reference for the rest.
+template <class Ln, int B>
+inline void lnPairsLanes(const float* src, float* dst, int32_t pairs) {
+    int32_t p = 0;
+    for (; p + 4 * B <= pairs; p += 4 * B) lnStep<Ln, B>(src + 2 * p, dst + 2 * p);
+    for (; p + 4 <= pairs; p += 4) lnStep<Ln, 1>(src + 2 * p, dst + 2 * p);
+    lnPairsReference(src + 2 * p, dst + 2 * p, pairs - p);
+}
+
+}  // namespace
+
+}  // namespace vantorel
