@@ -11,4 +11,6 @@ fi
 
 cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOREL_TESTS=OFF
 cmake --build build/demo
+./build/demo/bin/signal_demo
+echo
 ./build/demo/bin/vector_demo
