@@ -3,8 +3,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include <atomic>
-
+#include "core/dispatch.h"
 #include "fft/engine.h"
 #include "fft/kernels.h"
 #include "fft/tables.h"
@@ -203,25 +202,13 @@ const FftKernels kFftReference = {bitReversePermuteReference,   radix4KernelForw
 
 namespace {
 
-// The variant in charge; null until first use. Every writer stores the same value for
-// the same machine, so a relaxed word without a lock is enough.
-std::atomic<const FftKernels*> activeKernels{nullptr};
+constinit KernelChoice<FftKernels> choice{&kFftReference, &kFftSse2, &kFftAvx2};
 
 }  // namespace
 
-const FftKernels& fftKernels() {
-    const FftKernels* k = activeKernels.load(std::memory_order_relaxed);
-    if (k == nullptr) {
-        k = cpuHasAvx2() ? &kFftAvx2 : &kFftSse2;
-        activeKernels.store(k, std::memory_order_relaxed);
-    }
-    return *k;
-}
+const FftKernels& fftKernels() { return choice.get(); }
 
-void forceFftKernels(Isa isa) {
-    const FftKernels* k = isa == Isa::Avx2 ? &kFftAvx2 : isa == Isa::Sse2 ? &kFftSse2 : &kFftReference;
-    activeKernels.store(k, std::memory_order_relaxed);
-}
+void forceFftKernels(Isa isa) { choice.force(isa); }
 
 void bitReversePermute(ComplexFloat* data, int32_t count, const int32_t* list) {
     fftKernels().bitReversePermute(data, count, list);

@@ -1,9 +1,8 @@
 // Scalar reference kernels of FIR block filtering, and the run-time choice of variant.
 #include "fir/firkern.h"
 
-#include <atomic>
-
 #include "core/bits.h"
+#include "core/dispatch.h"
 
 namespace vantorel {
 
@@ -85,29 +84,12 @@ constexpr FirKernels kReference = {firstStretchReference, pairedStretchReference
 constexpr FirKernels kSse2 = {firstStretchSse2, pairedStretchSse2, stridedSumsSse2};
 constexpr FirKernels kAvx2 = {firstStretchAvx2, pairedStretchAvx2, stridedSumsAvx2};
 
-// One pointer-sized word, written with the same value by whichever call comes first.
-std::atomic<const FirKernels*> chosen{nullptr};
-
-const FirKernels* kernelsFor(Isa isa) {
-    switch (isa) {
-        case Isa::Scalar: return &kReference;
-        case Isa::Sse2: return &kSse2;
-        case Isa::Avx2: return &kAvx2;
-    }
-    return &kSse2;
-}
+constinit KernelChoice<FirKernels> choice{&kReference, &kSse2, &kAvx2};
 
 }  // namespace
 
-const FirKernels& firKernels() {
-    const FirKernels* k = chosen.load(std::memory_order_relaxed);
-    if (k == nullptr) {
-        k = kernelsFor(bestIsa());
-        chosen.store(k, std::memory_order_relaxed);
-    }
-    return *k;
-}
+const FirKernels& firKernels() { return choice.get(); }
 
-void setFirKernels(Isa isa) { chosen.store(kernelsFor(isa), std::memory_order_relaxed); }
+void setFirKernels(Isa isa) { choice.force(isa); }
 
 }  // namespace vantorel

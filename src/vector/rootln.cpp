@@ -2,9 +2,8 @@
 // one group or pair at a time, and the choice of the variant that the operations run.
 #include "vector/rootln.h"
 
-#include <atomic>
-
 #include "core/bits.h"
+#include "core/dispatch.h"
 
 namespace vantorel {
 
@@ -116,29 +115,12 @@ constexpr RootLnKernels kReference = {sqrtGroupsReference, lnPairsReference};
 constexpr RootLnKernels kSse2 = {sqrtGroupsSse2, lnPairsSse2};
 constexpr RootLnKernels kAvx2 = {sqrtGroupsAvx2, lnPairsAvx2};
 
-// One pointer-sized word, written with the same value by whichever call comes first.
-std::atomic<const RootLnKernels*> chosen{nullptr};
-
-const RootLnKernels* kernelsFor(Isa isa) {
-    switch (isa) {
-        case Isa::Scalar: return &kReference;
-        case Isa::Sse2: return &kSse2;
-        case Isa::Avx2: return &kAvx2;
-    }
-    return &kSse2;
-}
+constinit KernelChoice<RootLnKernels> choice{&kReference, &kSse2, &kAvx2};
 
 }  // namespace
 
-const RootLnKernels& rootLnKernels() {
-    const RootLnKernels* k = chosen.load(std::memory_order_relaxed);
-    if (k == nullptr) {
-        k = kernelsFor(bestIsa());
-        chosen.store(k, std::memory_order_relaxed);
-    }
-    return *k;
-}
+const RootLnKernels& rootLnKernels() { return choice.get(); }
 
-void setRootLnKernels(Isa isa) { chosen.store(kernelsFor(isa), std::memory_order_relaxed); }
+void setRootLnKernels(Isa isa) { choice.force(isa); }
 
 }  // namespace vantorel

@@ -1,0 +1,45 @@
+// The run-time choice of one kernel family's variant: a pointer-sized word, null until
+// first use, then set from the CPU's features. Every writer stores the same value for the
+// same machine, so a relaxed atomic without a lock is enough; tests force a variant.
+#pragma once
+
+#include <atomic>
+
+#include "core/cpu.h"
+
+namespace vantorel {
+
+template <class Kernels>
+class KernelChoice {
+  public:
+    constexpr KernelChoice(const Kernels* reference, const Kernels* sse2, const Kernels* avx2)
+        : reference_(reference), sse2_(sse2), avx2_(avx2) {}
+
+    const Kernels& get() {
+        const Kernels* k = chosen_.load(std::memory_order_relaxed);
+        if (k == nullptr) {
+            k = variant(bestIsa());
+            chosen_.store(k, std::memory_order_relaxed);
+        }
+        return *k;
+    }
+
+    void force(Isa isa) { chosen_.store(variant(isa), std::memory_order_relaxed); }
+
+  private:
+    const Kernels* variant(Isa isa) const {
+        switch (isa) {
+            case Isa::Scalar: return reference_;
+            case Isa::Avx2: return avx2_;
+            case Isa::Sse2: break;
+        }
+        return sse2_;
+    }
+
+    const Kernels* reference_;
+    const Kernels* sse2_;
+    const Kernels* avx2_;
+    std::atomic<const Kernels*> chosen_{nullptr};
+};
+
+}  // namespace vantorel
