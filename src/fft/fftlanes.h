@@ -8,6 +8,7 @@
 
 #include "fft/engine.h"
 #include "fft/kernels.h"
+#include "fft/pinned.h"
 #include "vantorel.h"
 
 // The helpers below must melt into the loops that use them: a call would pass the
@@ -19,10 +20,9 @@ namespace vantorel {
 namespace {
 
 // A set of lanes offers: V, a vector of kLanes doubles, and Points, two of them (re, im);
-// add, sub, mul per lane; firstLane(first, other), lane 0 of first and the rest of other;
-// roundToFloat, each lane as a float store and a reload leave it; loadDoubles and
-// storeDoubles; and the point moves below, which widen floats on load and round once
-// on store.
+// add, sub, mul per lane, in the operand order written; firstLane(first, other), lane 0 of first and the rest
+// of other; roundToFloat, each lane as a float store and a reload leave it; loadDoubles and storeDoubles; and
+// the point moves below, which widen floats on load and round once on store.
 //
 // One double per lane, with the moves that the leftovers of the wider sets need.
 struct ScalarLanes {
@@ -31,9 +31,9 @@ struct ScalarLanes {
         V re, im;
     };
     static constexpr int32_t kLanes = 1;
-    static V add(V a, V b) { return a + b; }
+    static V add(V a, V b) { return pinned::add(a, b); }
     static V sub(V a, V b) { return a - b; }
-    static V mul(V a, V b) { return a * b; }
+    static V mul(V a, V b) { return pinned::mul(a, b); }
     static Points load(const ComplexFloat* p) { return {p->re, p->im}; }
     static Points loadDown(const ComplexFloat* p) { return load(p); }
     static void store(ComplexFloat* p, V re, V im) {
