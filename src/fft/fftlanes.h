@@ -20,6 +20,7 @@ namespace vantorel {
 namespace {
 
 // A set of lanes offers: V, a vector of kLanes doubles, and Points, two of them (re, im);
+// loadSplit, storeSplit and storeQuadsSplit for the split layout inside a kernel (below);
 // add, sub, mul per lane, in the operand order written; firstLane(first, other), lane 0 of first and the rest
 // of other; roundToFloat, each lane as a float store and a reload leave it; loadDoubles and storeDoubles; and
 // the point moves below, which widen floats on load and round once on store.
@@ -129,28 +130,53 @@ VANTOREL_LANES_INLINE void radix4Butterfly(const Cx<Ln>& a, const Cx<Ln>& b, con
     out3 = kForward ? plusI : minusI;
 }
 
+// Inside a kernel, between its first and its last stage, the points may lie split: each
+// run of Ln::kLanes points holds their real parts, then their imaginary parts, so that
+// a stage loads and stores whole lanes without shuffles. The values are the same floats.
+template <class Ln, bool kSplit>
+VANTOREL_LANES_INLINE Cx<Ln> loadAs(const ComplexFloat* p) {
+    if constexpr (kSplit) {
+        const auto v = Ln::loadSplit(p);
+        return {v.re, v.im};
+    } else {
+        return load<Ln>(p);
+    }
+}
+
+template <class Ln, bool kSplit>
+VANTOREL_LANES_INLINE void storeAs(ComplexFloat* p, typename Ln::V re, typename Ln::V im) {
+    if constexpr (kSplit)
+        Ln::storeSplit(p, re, im);
+    else
+        Ln::store(p, re, im);
+}
+
 // The first radix-4 stage (span 1, unit twiddles) on Ln::kLanes consecutive blocks of
 // four points at p: lane i is the block at p + 4i.
-template <class Ln, bool kForward>
+template <class Ln, bool kForward, bool kSplitOut>
 VANTOREL_LANES_INLINE void unitBlocks(ComplexFloat* p) {
     typename Ln::Points a, b, c, d;
     Ln::loadQuads(p, a, b, c, d);
     Cx<Ln> o0, o1, o2, o3;
     radix4Butterfly<Ln, kForward>({a.re, a.im}, {b.re, b.im}, {c.re, c.im}, {d.re, d.im}, o0, o1, o2, o3);
-    Ln::storeQuads(p, {o0.re, o0.im}, {o1.re, o1.im}, {o2.re, o2.im}, {o3.re, o3.im});
+    if constexpr (kSplitOut)
+        Ln::storeQuadsSplit(p, {o0.re, o0.im}, {o1.re, o1.im}, {o2.re, o2.im}, {o3.re, o3.im});
+    else
+        Ln::storeQuads(p, {o0.re, o0.im}, {o1.re, o1.im}, {o2.re, o2.im}, {o3.re, o3.im});
 }
 
-template <class Ln, bool kForward>
+template <class Ln, bool kForward, bool kSplitOut>
 void radix4StageUnit(ComplexFloat* x, int32_t C) {
     int32_t first = 0;
-    for (; first + 4 * Ln::kLanes <= C; first += 4 * Ln::kLanes) unitBlocks<Ln, kForward>(x + first);
-    for (; first < C; first += 4) unitBlocks<ScalarLanes, kForward>(x + first);
+    for (; first + 4 * Ln::kLanes <= C; first += 4 * Ln::kLanes)
+        unitBlocks<Ln, kForward, kSplitOut>(x + first);
+    for (; first < C; first += 4) unitBlocks<ScalarLanes, kForward, false>(x + first);
 }
 
 // A radix-4 stage of span s >= Ln::kLanes: the lanes take consecutive k of one block.
 // Group j = k C/(4s) holds W^j, W^2j, W^3j; the block at s takes W^2j, the one at 2s W^j.
 // Each k runs through all blocks, so that its twiddles are widened once.
-template <class Ln, bool kForward>
+template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut>
 void radix4Stage(ComplexFloat* x, int32_t C, int32_t s, const ComplexFloat* groups) {
     const int32_t groupStep = C / (4 * s);
     for (int32_t k = 0; k < s; k += Ln::kLanes) {
@@ -159,8 +185,8 @@ void radix4Stage(ComplexFloat* x, int32_t C, int32_t s, const ComplexFloat* grou
                      t2 = gather<Ln>(t + 2, 3 * groupStep);
         for (int32_t first = 0; first < C; first += 4 * s) {
             ComplexFloat* p = x + first;
-            const Cx<Ln> rawB = load<Ln>(p + k + s), rawC = load<Ln>(p + k + 2 * s),
-                         rawD = load<Ln>(p + k + 3 * s);
+            const Cx<Ln> rawB = loadAs<Ln, kSplitIn>(p + k + s), rawC = loadAs<Ln, kSplitIn>(p + k + 2 * s),
+                         rawD = loadAs<Ln, kSplitIn>(p + k + 3 * s);
             Cx<Ln> b = twiddled<Ln, kForward>(t1, rawB);
             Cx<Ln> c = twiddled<Ln, kForward>(t0, rawC);
             Cx<Ln> d = twiddled<Ln, kForward>(t2, rawD);
@@ -170,18 +196,18 @@ void radix4Stage(ComplexFloat* x, int32_t C, int32_t s, const ComplexFloat* grou
                 d = firstLane<Ln>(rawD, d);
             }
             Cx<Ln> o0, o1, o2, o3;
-            radix4Butterfly<Ln, kForward>(load<Ln>(p + k), b, c, d, o0, o1, o2, o3);
-            store<Ln>(p + k, o0.re, o0.im);
-            store<Ln>(p + k + s, o1.re, o1.im);
-            store<Ln>(p + k + 2 * s, o2.re, o2.im);
-            store<Ln>(p + k + 3 * s, o3.re, o3.im);
+            radix4Butterfly<Ln, kForward>(loadAs<Ln, kSplitIn>(p + k), b, c, d, o0, o1, o2, o3);
+            storeAs<Ln, kSplitOut>(p + k, o0.re, o0.im);
+            storeAs<Ln, kSplitOut>(p + k + s, o1.re, o1.im);
+            storeAs<Ln, kSplitOut>(p + k + 2 * s, o2.re, o2.im);
+            storeAs<Ln, kSplitOut>(p + k + 3 * s, o3.re, o3.im);
         }
     }
 }
 
 // The radix-2 stage of an odd-order kernel over blocks of eight points, the lanes taking
 // consecutive k < 4 with w_k = the k-th value of group C/8 (w_0 = 1).
-template <class Ln, bool kForward>
+template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut>
 void radix2Stage8(ComplexFloat* x, int32_t C, const ComplexFloat* groups) {
     const ComplexFloat* w = groups + 3 * (C / 8);
     for (int32_t k = 0; k < 4; k += Ln::kLanes) {
@@ -189,26 +215,39 @@ void radix2Stage8(ComplexFloat* x, int32_t C, const ComplexFloat* groups) {
         const Cx<Ln> wk = load<Ln>(w + k - 1);
         for (int32_t first = 0; first < C; first += 8) {
             ComplexFloat* p = x + first;
-            const Cx<Ln> a = load<Ln>(p + k), raw = load<Ln>(p + k + 4);
+            const Cx<Ln> a = loadAs<Ln, kSplitIn>(p + k), raw = loadAs<Ln, kSplitIn>(p + k + 4);
             Cx<Ln> t = twiddled<Ln, kForward>(wk, raw);
             if (k == 0) t = firstLane<Ln>(raw, t);
-            store<Ln>(p + k, Ln::add(a.re, t.re), Ln::add(a.im, t.im));
-            store<Ln>(p + k + 4, Ln::sub(a.re, t.re), Ln::sub(a.im, t.im));
+            storeAs<Ln, kSplitOut>(p + k, Ln::add(a.re, t.re), Ln::add(a.im, t.im));
+            storeAs<Ln, kSplitOut>(p + k + 4, Ln::sub(a.re, t.re), Ln::sub(a.im, t.im));
         }
     }
 }
 
-template <class Ln, bool kForward>
-void radix4Kernel(ComplexFloat* data, int32_t C, const ComplexFloat* groups) {
+// The stages after the first, split from the first one's stores to the last one's
+// loads; the last stage stores interleaved points again.
+template <class Ln, bool kForward, bool kSplit>
+void radix4KernelStages(ComplexFloat* data, int32_t C, const ComplexFloat* groups) {
     int32_t c = 0;
     while ((int32_t{1} << c) < C) ++c;
-    radix4StageUnit<Ln, kForward>(data, C);
+    radix4StageUnit<Ln, kForward, kSplit>(data, C);
     int32_t s = 4;
     if (c % 2 == 1) {
-        radix2Stage8<Ln, kForward>(data, C, groups);
+        if (C == 8) return radix2Stage8<Ln, kForward, kSplit, false>(data, C, groups);
+        radix2Stage8<Ln, kForward, kSplit, kSplit>(data, C, groups);
         s = 8;
     }
-    for (; 4 * s <= C; s *= 4) radix4Stage<Ln, kForward>(data, C, s, groups);
+    for (; 16 * s <= C; s *= 4) radix4Stage<Ln, kForward, kSplit, kSplit>(data, C, s, groups);
+    if (4 * s <= C) radix4Stage<Ln, kForward, kSplit, false>(data, C, s, groups);
+}
+
+// The split layout needs whole runs of lanes in the first stage and a stage after it.
+template <class Ln, bool kForward>
+void radix4Kernel(ComplexFloat* data, int32_t C, const ComplexFloat* groups) {
+    if (C >= 4 * Ln::kLanes && C > 4)
+        radix4KernelStages<Ln, kForward, true>(data, C, groups);
+    else
+        radix4KernelStages<Ln, kForward, false>(data, C, groups);
 }
 
 // A + t and A - t for the lanes of one combining butterfly.

@@ -73,6 +73,36 @@ struct Avx2Lanes {
         c = fromFloats(_mm_movelh_ps(v1, v3), _mm_movelh_ps(v5, v7));
         d = fromFloats(_mm_movehl_ps(v3, v1), _mm_movehl_ps(v7, v5));
     }
+    // Four points split: their real parts, then their imaginary parts.
+    VANTOREL_LANES_INLINE static Points loadSplit(const ComplexFloat* p) {
+        const float* f = reinterpret_cast<const float*>(p);
+        return {_mm256_cvtps_pd(_mm_loadu_ps(f)), _mm256_cvtps_pd(_mm_loadu_ps(f + 4))};
+    }
+    VANTOREL_LANES_INLINE static void storeSplit(ComplexFloat* p, V re, V im) {
+        float* f = reinterpret_cast<float*>(p);
+        _mm_storeu_ps(f, _mm256_cvtpd_ps(re));
+        _mm_storeu_ps(f + 4, _mm256_cvtpd_ps(im));
+    }
+    // Four blocks of four points, block i in lane i, each block split.
+    VANTOREL_LANES_INLINE static void storeQuadsSplit(ComplexFloat* p, const Points& a, const Points& b,
+                                                      const Points& c, const Points& d) {
+        __m128 r0 = _mm256_cvtpd_ps(a.re), r1 = _mm256_cvtpd_ps(b.re), r2 = _mm256_cvtpd_ps(c.re),
+               r3 = _mm256_cvtpd_ps(d.re);
+        __m128 i0 = _mm256_cvtpd_ps(a.im), i1 = _mm256_cvtpd_ps(b.im), i2 = _mm256_cvtpd_ps(c.im),
+               i3 = _mm256_cvtpd_ps(d.im);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        _MM_TRANSPOSE4_PS(i0, i1, i2, i3);
+        float* f = reinterpret_cast<float*>(p);
+        _mm_storeu_ps(f, r0);
+        _mm_storeu_ps(f + 4, i0);
+        _mm_storeu_ps(f + 8, r1);
+        _mm_storeu_ps(f + 12, i1);
+        _mm_storeu_ps(f + 16, r2);
+        _mm_storeu_ps(f + 20, i2);
+        _mm_storeu_ps(f + 24, r3);
+        _mm_storeu_ps(f + 28, i3);
+    }
+
     // Points j of blocks 0, 1 (lo) and 2, 3 (hi), rounded to float.
     VANTOREL_LANES_INLINE static void toPairs(const Points& q, __m128& lo, __m128& hi) {
         const __m128 r = _mm256_cvtpd_ps(q.re), i = _mm256_cvtpd_ps(q.im);

@@ -64,6 +64,27 @@ struct Sse2Lanes {
         c = fromFloats(_mm_movelh_ps(v1, v3));
         d = fromFloats(_mm_movehl_ps(v3, v1));
     }
+    // Two points split: (re0, re1, im0, im1).
+    VANTOREL_LANES_INLINE static Points loadSplit(const ComplexFloat* p) {
+        const __m128 v = _mm_loadu_ps(reinterpret_cast<const float*>(p));
+        return {_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))};
+    }
+    VANTOREL_LANES_INLINE static void storeSplit(ComplexFloat* p, V re, V im) {
+        _mm_storeu_ps(reinterpret_cast<float*>(p), _mm_movelh_ps(_mm_cvtpd_ps(re), _mm_cvtpd_ps(im)));
+    }
+    // Two blocks of four points, block i in lane i, each pair of points split.
+    VANTOREL_LANES_INLINE static void storeQuadsSplit(ComplexFloat* p, const Points& a, const Points& b,
+                                                      const Points& c, const Points& d) {
+        const __m128 ab = _mm_unpacklo_ps(_mm_cvtpd_ps(a.re), _mm_cvtpd_ps(b.re));
+        const __m128 abIm = _mm_unpacklo_ps(_mm_cvtpd_ps(a.im), _mm_cvtpd_ps(b.im));
+        const __m128 cd = _mm_unpacklo_ps(_mm_cvtpd_ps(c.re), _mm_cvtpd_ps(d.re));
+        const __m128 cdIm = _mm_unpacklo_ps(_mm_cvtpd_ps(c.im), _mm_cvtpd_ps(d.im));
+        float* f = reinterpret_cast<float*>(p);
+        _mm_storeu_ps(f, _mm_movelh_ps(ab, abIm));
+        _mm_storeu_ps(f + 4, _mm_movelh_ps(cd, cdIm));
+        _mm_storeu_ps(f + 8, _mm_movehl_ps(abIm, ab));
+        _mm_storeu_ps(f + 12, _mm_movehl_ps(cdIm, cd));
+    }
     VANTOREL_LANES_INLINE static void storeQuads(ComplexFloat* p, const Points& a, const Points& b,
                                                  const Points& c, const Points& d) {
         const __m128 q0 = toFloats(a.re, a.im), q1 = toFloats(b.re, b.im), q2 = toFloats(c.re, c.im),
