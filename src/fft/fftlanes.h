@@ -4,6 +4,7 @@
 // ScalarLanes. Everything here is local to the including unit.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "fft/engine.h"
@@ -31,7 +32,7 @@ struct ScalarLanes {
     struct Points {
         V re, im;
     };
-    static constexpr int32_t kLanes = 1;
+    static constexpr ptrdiff_t kLanes = 1;
     static V add(V a, V b) { return pinned::add(a, b); }
     static V sub(V a, V b) { return a - b; }
     static V mul(V a, V b) { return pinned::mul(a, b); }
@@ -73,7 +74,7 @@ VANTOREL_LANES_INLINE Cx<Ln> load(const ComplexFloat* p) {
 }
 
 template <class Ln>
-VANTOREL_LANES_INLINE Cx<Ln> gather(const ComplexFloat* p, int32_t step) {
+VANTOREL_LANES_INLINE Cx<Ln> gather(const ComplexFloat* p, ptrdiff_t step) {
     const auto v = Ln::gather(p, step);
     return {v.re, v.im};
 }
@@ -166,8 +167,8 @@ VANTOREL_LANES_INLINE void unitBlocks(ComplexFloat* p) {
 }
 
 template <class Ln, bool kForward, bool kSplitOut>
-void radix4StageUnit(ComplexFloat* x, int32_t C) {
-    int32_t first = 0;
+void radix4StageUnit(ComplexFloat* x, ptrdiff_t C) {
+    ptrdiff_t first = 0;
     for (; first + 4 * Ln::kLanes <= C; first += 4 * Ln::kLanes)
         unitBlocks<Ln, kForward, kSplitOut>(x + first);
     for (; first < C; first += 4) unitBlocks<ScalarLanes, kForward, false>(x + first);
@@ -177,13 +178,13 @@ void radix4StageUnit(ComplexFloat* x, int32_t C) {
 // Group j = k C/(4s) holds W^j, W^2j, W^3j; the block at s takes W^2j, the one at 2s W^j.
 // Each k runs through all blocks, so that its twiddles are widened once.
 template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut>
-void radix4Stage(ComplexFloat* x, int32_t C, int32_t s, const ComplexFloat* groups) {
-    const int32_t groupStep = C / (4 * s);
-    for (int32_t k = 0; k < s; k += Ln::kLanes) {
+void radix4Stage(ComplexFloat* x, ptrdiff_t C, ptrdiff_t s, const ComplexFloat* groups) {
+    const ptrdiff_t groupStep = C / (4 * s);
+    for (ptrdiff_t k = 0; k < s; k += Ln::kLanes) {
         const ComplexFloat* t = groups + 3 * (k * groupStep);
         const Cx<Ln> t1 = gather<Ln>(t + 1, 3 * groupStep), t0 = gather<Ln>(t, 3 * groupStep),
                      t2 = gather<Ln>(t + 2, 3 * groupStep);
-        for (int32_t first = 0; first < C; first += 4 * s) {
+        for (ptrdiff_t first = 0; first < C; first += 4 * s) {
             ComplexFloat* p = x + first;
             const Cx<Ln> rawB = loadAs<Ln, kSplitIn>(p + k + s), rawC = loadAs<Ln, kSplitIn>(p + k + 2 * s),
                          rawD = loadAs<Ln, kSplitIn>(p + k + 3 * s);
@@ -208,12 +209,12 @@ void radix4Stage(ComplexFloat* x, int32_t C, int32_t s, const ComplexFloat* grou
 // The radix-2 stage of an odd-order kernel over blocks of eight points, the lanes taking
 // consecutive k < 4 with w_k = the k-th value of group C/8 (w_0 = 1).
 template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut>
-void radix2Stage8(ComplexFloat* x, int32_t C, const ComplexFloat* groups) {
+void radix2Stage8(ComplexFloat* x, ptrdiff_t C, const ComplexFloat* groups) {
     const ComplexFloat* w = groups + 3 * (C / 8);
-    for (int32_t k = 0; k < 4; k += Ln::kLanes) {
+    for (ptrdiff_t k = 0; k < 4; k += Ln::kLanes) {
         // Lane k = 0 reads the value before w (inside the table) and drops it.
         const Cx<Ln> wk = load<Ln>(w + k - 1);
-        for (int32_t first = 0; first < C; first += 8) {
+        for (ptrdiff_t first = 0; first < C; first += 8) {
             ComplexFloat* p = x + first;
             const Cx<Ln> a = loadAs<Ln, kSplitIn>(p + k), raw = loadAs<Ln, kSplitIn>(p + k + 4);
             Cx<Ln> t = twiddled<Ln, kForward>(wk, raw);
@@ -227,11 +228,11 @@ void radix2Stage8(ComplexFloat* x, int32_t C, const ComplexFloat* groups) {
 // The stages after the first, split from the first one's stores to the last one's
 // loads; the last stage stores interleaved points again.
 template <class Ln, bool kForward, bool kSplit>
-void radix4KernelStages(ComplexFloat* data, int32_t C, const ComplexFloat* groups) {
-    int32_t c = 0;
-    while ((int32_t{1} << c) < C) ++c;
+void radix4KernelStages(ComplexFloat* data, ptrdiff_t C, const ComplexFloat* groups) {
+    ptrdiff_t c = 0;
+    while ((ptrdiff_t{1} << c) < C) ++c;
     radix4StageUnit<Ln, kForward, kSplit>(data, C);
-    int32_t s = 4;
+    ptrdiff_t s = 4;
     if (c % 2 == 1) {
         if (C == 8) return radix2Stage8<Ln, kForward, kSplit, false>(data, C, groups);
         radix2Stage8<Ln, kForward, kSplit, kSplit>(data, C, groups);
@@ -243,7 +244,8 @@ void radix4KernelStages(ComplexFloat* data, int32_t C, const ComplexFloat* group
 
 // The split layout needs whole runs of lanes in the first stage and a stage after it.
 template <class Ln, bool kForward>
-void radix4Kernel(ComplexFloat* data, int32_t C, const ComplexFloat* groups) {
+void radix4Kernel(ComplexFloat* data, int32_t count, const ComplexFloat* groups) {
+    const ptrdiff_t C = count;
     if (C >= 4 * Ln::kLanes && C > 4)
         radix4KernelStages<Ln, kForward, true>(data, C, groups);
     else
@@ -259,7 +261,7 @@ VANTOREL_LANES_INLINE void butterfly2(ComplexFloat* A, ComplexFloat* B, const Cx
 }
 
 // The combining stages read their twiddles in chunks of this many consecutive k.
-constexpr int32_t kChunk = 128;
+constexpr ptrdiff_t kChunk = 128;
 
 // The factor of the upper half of a combining stage times z: -i w forward, +i conj(w)
 // inverse, from the stored twiddle w.
@@ -277,7 +279,7 @@ VANTOREL_LANES_INLINE Cx<Ln> roundToFloat(const Cx<Ln>& z) {
 // span s and 2s. w is the stored twiddle of stage s (rotated when upper, that is k >= s/2),
 // v that of stage 2s for k; keepFirst leaves lane 0 (k = 0) unmultiplied.
 template <class Ln, bool kForward>
-VANTOREL_LANES_INLINE void combineQuad(ComplexFloat* p, int32_t s, const Cx<Ln>& w, bool upper,
+VANTOREL_LANES_INLINE void combineQuad(ComplexFloat* p, ptrdiff_t s, const Cx<Ln>& w, bool upper,
                                        const Cx<Ln>& v, bool keepFirst) {
     const Cx<Ln> p0 = load<Ln>(p), p1 = load<Ln>(p + s), p2 = load<Ln>(p + 2 * s), p3 = load<Ln>(p + 3 * s);
     Cx<Ln> t1 = upper ? rotated<Ln, kForward>(w, p1) : twiddled<Ln, kForward>(w, p1);
@@ -301,9 +303,9 @@ VANTOREL_LANES_INLINE void combineQuad(ComplexFloat* p, int32_t s, const Cx<Ln>&
 
 // Widens kChunk twiddles table[(k0 + i) stride] into re and im.
 template <class Ln>
-VANTOREL_LANES_INLINE void widenChunk(const ComplexFloat* table, int32_t k0, int32_t stride, double* re,
+VANTOREL_LANES_INLINE void widenChunk(const ComplexFloat* table, ptrdiff_t k0, ptrdiff_t stride, double* re,
                                       double* im) {
-    for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
+    for (ptrdiff_t i = 0; i < kChunk; i += Ln::kLanes) {
         const Cx<Ln> w = gather<Ln>(table + (k0 + i) * stride, stride);
         Ln::storeDoubles(re + i, w.re);
         Ln::storeDoubles(im + i, w.im);
@@ -315,23 +317,24 @@ VANTOREL_LANES_INLINE void widenChunk(const ComplexFloat* table, int32_t k0, int
 // stage's results are rounded to float in the registers, exactly as its store and the
 // second stage's load would leave them. Stage 2s takes every other twiddle of stage s.
 template <class Ln, bool kForward>
-void radix2StagePair(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat* table, int32_t stride) {
-    const int32_t half = s / 2;
+void radix2StagePair(ComplexFloat* data, ptrdiff_t size, ptrdiff_t s, const ComplexFloat* table,
+                     ptrdiff_t stride) {
+    const ptrdiff_t half = s / 2;
     double wRe[kChunk], wIm[kChunk], vRe[kChunk], vIm[kChunk], vUpperRe[kChunk], vUpperIm[kChunk];
-    for (int32_t chunk = 0; chunk < half; chunk += kChunk) {
+    for (ptrdiff_t chunk = 0; chunk < half; chunk += kChunk) {
         widenChunk<Ln>(table, chunk, stride, wRe, wIm);
         widenChunk<Ln>(table, chunk, stride / 2, vRe, vIm);
         widenChunk<Ln>(table, chunk + half, stride / 2, vUpperRe, vUpperIm);
-        for (int32_t first = 0; first < size; first += 4 * s) {
+        for (ptrdiff_t first = 0; first < size; first += 4 * s) {
             ComplexFloat* P = data + first;
             // The chunk's lower k, then its upper k + s/2: points s/2 apart lie a multiple
             // of 4 KiB apart, and a load right after a store to such an address waits.
-            for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
+            for (ptrdiff_t i = 0; i < kChunk; i += Ln::kLanes) {
                 const Cx<Ln> w = {Ln::loadDoubles(wRe + i), Ln::loadDoubles(wIm + i)};
                 const Cx<Ln> v = {Ln::loadDoubles(vRe + i), Ln::loadDoubles(vIm + i)};
                 combineQuad<Ln, kForward>(P + chunk + i, s, w, false, v, chunk + i == 0);
             }
-            for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
+            for (ptrdiff_t i = 0; i < kChunk; i += Ln::kLanes) {
                 const Cx<Ln> w = {Ln::loadDoubles(wRe + i), Ln::loadDoubles(wIm + i)};
                 const Cx<Ln> vUpper = {Ln::loadDoubles(vUpperRe + i), Ln::loadDoubles(vUpperIm + i)};
                 combineQuad<Ln, kForward>(P + chunk + i + half, s, w, true, vUpper, false);
@@ -344,26 +347,27 @@ void radix2StagePair(ComplexFloat* data, int32_t size, int32_t s, const ComplexF
 // table[k stride] below s/2 and -i table[(k - s/2) stride] above, conjugated inverse:
 // -i w = conj(w.im, w.re) forward, +i conj(w) = (w.im, w.re) inverse.
 template <class Ln, bool kForward>
-void radix2Stage(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat* table, int32_t stride) {
-    const int32_t half = s / 2;
+void radix2Stage(ComplexFloat* data, ptrdiff_t size, ptrdiff_t s, const ComplexFloat* table,
+                 ptrdiff_t stride) {
+    const ptrdiff_t half = s / 2;
     // The chunk's twiddles, widened once for all block pairs.
     double chunkRe[kChunk], chunkIm[kChunk];
-    for (int32_t chunk = 0; chunk < half; chunk += kChunk) {
+    for (ptrdiff_t chunk = 0; chunk < half; chunk += kChunk) {
         widenChunk<Ln>(table, chunk, stride, chunkRe, chunkIm);
-        for (int32_t first = 0; first < size; first += 2 * s) {
+        for (ptrdiff_t first = 0; first < size; first += 2 * s) {
             ComplexFloat* A = data + first;
             ComplexFloat* B = A + s;
             // The chunk's lower k, then its upper k + s/2 (4 KiB multiples apart).
-            for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
-                const int32_t k = chunk + i;
+            for (ptrdiff_t i = 0; i < kChunk; i += Ln::kLanes) {
+                const ptrdiff_t k = chunk + i;
                 const Cx<Ln> w = {Ln::loadDoubles(chunkRe + i), Ln::loadDoubles(chunkIm + i)};
                 const Cx<Ln> rawB = load<Ln>(B + k);
                 Cx<Ln> t = twiddled<Ln, kForward>(w, rawB);
                 if (k == 0) t = firstLane<Ln>(rawB, t);
                 butterfly2<Ln>(A + k, B + k, t);
             }
-            for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
-                const int32_t k = chunk + i + half;
+            for (ptrdiff_t i = 0; i < kChunk; i += Ln::kLanes) {
+                const ptrdiff_t k = chunk + i + half;
                 const Cx<Ln> w = {Ln::loadDoubles(chunkRe + i), Ln::loadDoubles(chunkIm + i)};
                 butterfly2<Ln>(A + k, B + k, rotated<Ln, kForward>(w, load<Ln>(B + k)));
             }
@@ -372,22 +376,23 @@ void radix2Stage(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat
 }
 
 template <class Ln>
-void radix2CombineStages(ComplexFloat* data, int32_t size, int32_t span, const ComplexFloat* twiddles,
+void radix2CombineStages(ComplexFloat* data, int32_t count, int32_t span, const ComplexFloat* twiddles,
                          int32_t fullSize, int32_t sign) {
+    const ptrdiff_t size = count;
     // Inside a 16384-point block of a longer transform the stages share the block's own
     // quarter circle (the appendix); otherwise they stride through the main table.
     const bool fromAppendix = fullSize > kBlockSize && span < kBlockSize;
     const ComplexFloat* table = fromAppendix ? twiddles + fullSize / 4 : twiddles;
-    int32_t s = span;
+    ptrdiff_t s = span;
     for (; 4 * s <= size; s *= 4) {
-        const int32_t stride = fromAppendix ? (kBlockSize / 2) / s : fullSize / (2 * s);
+        const ptrdiff_t stride = fromAppendix ? (kBlockSize / 2) / s : fullSize / (2 * s);
         if (sign > 0)
             radix2StagePair<Ln, true>(data, size, s, table, stride);
         else
             radix2StagePair<Ln, false>(data, size, s, table, stride);
     }
     if (2 * s <= size) {
-        const int32_t stride = fromAppendix ? (kBlockSize / 2) / s : fullSize / (2 * s);
+        const ptrdiff_t stride = fromAppendix ? (kBlockSize / 2) / s : fullSize / (2 * s);
         if (sign > 0)
             radix2Stage<Ln, true>(data, size, s, table, stride);
         else
@@ -397,7 +402,7 @@ void radix2CombineStages(ComplexFloat* data, int32_t size, int32_t span, const C
 
 // Bin pairs k and M - k, k = k0 .. k0 + kLanes - 1: the lanes of B run downwards.
 template <class Ln, bool kForward>
-VANTOREL_LANES_INLINE void splitPairs(ComplexFloat* z, int32_t M, int32_t k, const ComplexFloat* table) {
+VANTOREL_LANES_INLINE void splitPairs(ComplexFloat* z, ptrdiff_t M, ptrdiff_t k, const ComplexFloat* table) {
     const Cx<Ln> A = load<Ln>(z + k), B = loadDown<Ln>(z + (M - k)), t = load<Ln>(table + k);
     const typename Ln::V a = t.re, b = t.im;
     const typename Ln::V diff = Ln::sub(A.re, B.re), sum = Ln::add(A.im, B.im);
@@ -415,15 +420,15 @@ VANTOREL_LANES_INLINE void splitPairs(ComplexFloat* z, int32_t M, int32_t k, con
 }
 
 template <class Ln, bool kForward>
-void realSplitPairs(ComplexFloat* z, int32_t M, const ComplexFloat* table) {
-    int32_t k = 1;
+void realSplitPairs(ComplexFloat* z, ptrdiff_t M, const ComplexFloat* table) {
+    ptrdiff_t k = 1;
     for (; k + Ln::kLanes <= M / 2; k += Ln::kLanes) splitPairs<Ln, kForward>(z, M, k, table);
     for (; k < M / 2; ++k) splitPairs<ScalarLanes, kForward>(z, M, k, table);
 }
 
 template <class Ln>
 void realSplit(float* samps, int32_t count, int32_t sign, const float* table) {
-    const int32_t M = count;
+    const ptrdiff_t M = count;
     ComplexFloat* z = reinterpret_cast<ComplexFloat*>(samps);
     const ComplexFloat* pairs = reinterpret_cast<const ComplexFloat*>(table);
     if (sign > 0)
@@ -435,7 +440,7 @@ void realSplit(float* samps, int32_t count, int32_t sign, const float* table) {
 }
 
 template <class Ln, bool kForward>
-VANTOREL_LANES_INLINE void mergePairs(const ComplexFloat* src, ComplexFloat* dst, int32_t M, int32_t k,
+VANTOREL_LANES_INLINE void mergePairs(const ComplexFloat* src, ComplexFloat* dst, ptrdiff_t M, ptrdiff_t k,
                                       const ComplexFloat* table) {
     const Cx<Ln> A = load<Ln>(src + k), B = loadDown<Ln>(src + (M - k)), t = load<Ln>(table + k);
     const typename Ln::V c = t.re, s = t.im;
@@ -455,15 +460,15 @@ VANTOREL_LANES_INLINE void mergePairs(const ComplexFloat* src, ComplexFloat* dst
 }
 
 template <class Ln, bool kForward>
-void ccsMergePairs(const ComplexFloat* src, ComplexFloat* dst, int32_t M, const ComplexFloat* table) {
-    int32_t k = 1;
+void ccsMergePairs(const ComplexFloat* src, ComplexFloat* dst, ptrdiff_t M, const ComplexFloat* table) {
+    ptrdiff_t k = 1;
     for (; k + Ln::kLanes <= M / 2; k += Ln::kLanes) mergePairs<Ln, kForward>(src, dst, M, k, table);
     for (; k < M / 2; ++k) mergePairs<ScalarLanes, kForward>(src, dst, M, k, table);
 }
 
 template <class Ln>
 void ccsMerge(const float* src, float* dst, int32_t count, int32_t sign, const ComplexFloat* table) {
-    const int32_t M = count;
+    const ptrdiff_t M = count;
     const ComplexFloat* x = reinterpret_cast<const ComplexFloat*>(src);
     ComplexFloat* z = reinterpret_cast<ComplexFloat*>(dst);
     if (sign > 0)

@@ -1,5 +1,6 @@
 // The complex FFT engine: bit-reversal permutation, radix-4 kernels up to 1024 points
 // and the radix-2 stages that join kernel results into 16384-point blocks and beyond.
+#include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -17,7 +18,7 @@ using pinned::add;
 using pinned::mul;
 
 // The combining stages read their twiddles in chunks of this many consecutive k.
-constexpr int32_t kChunk = 128;
+constexpr ptrdiff_t kChunk = 128;
 
 // A complex value held unrounded: butterflies round only when they store.
 struct Complex {
@@ -51,7 +52,7 @@ Complex twiddled(const ComplexFloat& t, const ComplexFloat& z) {
     return kForward ? product(t.re, t.im, z) : conjProduct(t.re, t.im, z);
 }
 
-void swapPoints(ComplexFloat* data, int32_t x, int32_t y) {
+void swapPoints(ComplexFloat* data, ptrdiff_t x, ptrdiff_t y) {
     uint64_t a, b;
     memcpy(&a, data + x, sizeof a);
     memcpy(&b, data + y, sizeof b);
@@ -63,11 +64,11 @@ void swapPoints(ComplexFloat* data, int32_t x, int32_t y) {
 // s-point transforms. In bit-reversed order the block at offset s holds the points
 // of the double index, so it takes W^2j and the block at 2s takes W^j.
 template <bool kForward>
-void radix4Stage(ComplexFloat* x, int32_t C, int32_t s, const ComplexFloat* groups) {
-    const int32_t groupStep = C / (4 * s);
-    for (int32_t first = 0; first < C; first += 4 * s) {
+void radix4Stage(ComplexFloat* x, ptrdiff_t C, ptrdiff_t s, const ComplexFloat* groups) {
+    const ptrdiff_t groupStep = C / (4 * s);
+    for (ptrdiff_t first = 0; first < C; first += 4 * s) {
         ComplexFloat* p = x + first;
-        for (int32_t k = 0; k < s; ++k) {
+        for (ptrdiff_t k = 0; k < s; ++k) {
             // Group j = k C/(4s) holds W^j, W^2j, W^3j; k = 0 needs no products.
             const ComplexFloat* t = groups + 3 * (k * groupStep);
             const Complex a = widen(p[k]);
@@ -93,11 +94,11 @@ void radix4Stage(ComplexFloat* x, int32_t C, int32_t s, const ComplexFloat* grou
 // The radix-2 stage of an odd-order kernel: each block of eight points joins two
 // 4-point transforms with w_k = e^(-i pi k/4), k = 0..3 (the values of group C/8).
 template <bool kForward>
-void radix2Stage8(ComplexFloat* x, int32_t C, const ComplexFloat* groups) {
+void radix2Stage8(ComplexFloat* x, ptrdiff_t C, const ComplexFloat* groups) {
     const ComplexFloat* w = groups + 3 * (C / 8);
-    for (int32_t first = 0; first < C; first += 8) {
+    for (ptrdiff_t first = 0; first < C; first += 8) {
         ComplexFloat* p = x + first;
-        for (int32_t k = 0; k < 4; ++k) {
+        for (ptrdiff_t k = 0; k < 4; ++k) {
             const Complex a = widen(p[k]);
             const Complex t = k == 0 ? widen(p[4]) : twiddled<kForward>(w[k - 1], p[k + 4]);
             store(p[k], add(a.re, t.re), add(a.im, t.im));
@@ -107,11 +108,12 @@ void radix2Stage8(ComplexFloat* x, int32_t C, const ComplexFloat* groups) {
 }
 
 template <bool kForward>
-void radix4Kernel(ComplexFloat* data, int32_t C, const ComplexFloat* groups) {
-    int32_t c = 0;
-    while ((int32_t{1} << c) < C) ++c;
+void radix4Kernel(ComplexFloat* data, int32_t count, const ComplexFloat* groups) {
+    const ptrdiff_t C = count;
+    ptrdiff_t c = 0;
+    while ((ptrdiff_t{1} << c) < C) ++c;
     radix4Stage<kForward>(data, C, 1, groups);
-    int32_t s = 4;
+    ptrdiff_t s = 4;
     if (c % 2 == 1) {
         radix2Stage8<kForward>(data, C, groups);
         s = 8;
@@ -140,13 +142,14 @@ void butterfly2(ComplexFloat& A, ComplexFloat& B, const Complex& t) {
 // Above s/2 the forward factor -i w = (w.im, -w.re) is conj(w.im, w.re), and the
 // inverse one +i conj(w) = (w.im, w.re).
 template <bool kForward>
-void radix2Stage(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat* table, int32_t stride) {
-    const int32_t half = s / 2;
-    for (int32_t chunk = 0; chunk < half; chunk += kChunk) {
-        for (int32_t first = 0; first < size; first += 2 * s) {
+void radix2Stage(ComplexFloat* data, ptrdiff_t size, ptrdiff_t s, const ComplexFloat* table,
+                 ptrdiff_t stride) {
+    const ptrdiff_t half = s / 2;
+    for (ptrdiff_t chunk = 0; chunk < half; chunk += kChunk) {
+        for (ptrdiff_t first = 0; first < size; first += 2 * s) {
             ComplexFloat* A = data + first;
             ComplexFloat* B = A + s;
-            for (int32_t k = chunk; k < chunk + kChunk; ++k) {
+            for (ptrdiff_t k = chunk; k < chunk + kChunk; ++k) {
                 const ComplexFloat& w = table[k * stride];
                 butterfly2(A[k], B[k], k == 0 ? widen(B[0]) : twiddled<kForward>(w, B[k]));
                 const Complex upper =
@@ -162,10 +165,10 @@ void radix2Stage(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat
 void bitReversePermuteReference(ComplexFloat* data, int32_t count, const int32_t* list) {
     if (count < 4) return;
     // Position h H + 2i + l moves to l H + 2 reverse(i) + h.
-    const int32_t H = count / 2;
-    int32_t w = 0;
+    const ptrdiff_t H = count / 2;
+    ptrdiff_t w = 0;
     for (; list[w] != 0; w += 2) {
-        const int32_t i = list[w] / 4, c = list[w + 1] / 4;
+        const ptrdiff_t i = list[w] / 4, c = list[w + 1] / 4;
         swapPoints(data, 2 * i, 2 * c);
         swapPoints(data, H + 2 * i + 1, H + 2 * c + 1);
         swapPoints(data, H + 2 * i, 2 * c + 1);
@@ -173,7 +176,7 @@ void bitReversePermuteReference(ComplexFloat* data, int32_t count, const int32_t
     }
     swapPoints(data, 1, H);  // i = 0, its own reversal, is not listed
     for (++w; list[w] != 0; ++w) {
-        const int32_t i = list[w] / 4;
+        const ptrdiff_t i = list[w] / 4;
         swapPoints(data, 2 * i + 1, H + 2 * i);
     }
 }
@@ -192,8 +195,8 @@ void radix2CombineStagesReference(ComplexFloat* data, int32_t size, int32_t span
     // quarter circle (the appendix); otherwise they stride through the main table.
     const bool fromAppendix = fullSize > kBlockSize && span < kBlockSize;
     const ComplexFloat* table = fromAppendix ? twiddles + fullSize / 4 : twiddles;
-    for (int32_t s = span; 2 * s <= size; s *= 2) {
-        const int32_t stride = fromAppendix ? (kBlockSize / 2) / s : fullSize / (2 * s);
+    for (ptrdiff_t s = span; 2 * s <= size; s *= 2) {
+        const ptrdiff_t stride = fromAppendix ? (kBlockSize / 2) / s : fullSize / (2 * s);
         if (sign > 0)
             radix2Stage<true>(data, size, s, table, stride);
         else
@@ -233,7 +236,7 @@ void radix2CombineStages(ComplexFloat* data, int32_t size, int32_t span, const C
 }
 
 void complexFft(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFloat* twiddles) {
-    const int32_t M = count;
+    const ptrdiff_t M = count;
     if (M <= 1) return;
     if (M == 2) {
         const Complex y0 = widen(data[0]), y1 = widen(data[1]);
@@ -242,18 +245,18 @@ void complexFft(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFl
         return;
     }
     const FftKernels& kernels = fftKernels();
-    if (M <= kKernelSize) return runKernel(kernels, data, M, sign, twiddles);
+    if (M <= kKernelSize) return runKernel(kernels, data, count, sign, twiddles);
 
     // Each 1024-point stretch is finished first, then each block, then the whole array.
-    const int32_t blk = M >= kBlockSize ? kBlockSize : M;
+    const int32_t blk = M >= kBlockSize ? kBlockSize : count;
     const ComplexFloat* groups = getTwiddleGroups(kGroupOrderMax);
-    for (int32_t first = 0; first < M; first += blk) {
+    for (ptrdiff_t first = 0; first < M; first += blk) {
         ComplexFloat* block = data + first;
-        for (int32_t stretch = blk - kKernelSize; stretch >= 0; stretch -= kKernelSize)
+        for (ptrdiff_t stretch = blk - kKernelSize; stretch >= 0; stretch -= kKernelSize)
             runKernel(kernels, block + stretch, kKernelSize, sign, groups);
-        kernels.radix2CombineStages(block, blk, kKernelSize, twiddles, M, sign);
+        kernels.radix2CombineStages(block, blk, kKernelSize, twiddles, count, sign);
     }
-    if (blk < M) kernels.radix2CombineStages(data, M, blk, twiddles, M, sign);
+    if (blk < M) kernels.radix2CombineStages(data, count, blk, twiddles, count, sign);
 }
 
 }  // namespace vantorel

@@ -13,7 +13,7 @@ struct Avx2Lanes {
     struct Points {
         V re, im;
     };
-    static constexpr int32_t kLanes = 4;
+    static constexpr ptrdiff_t kLanes = 4;
     VANTOREL_LANES_INLINE static V add(V a, V b) { return pinned::add(a, b); }
     VANTOREL_LANES_INLINE static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
     VANTOREL_LANES_INLINE static V mul(V a, V b) { return pinned::mul(a, b); }
@@ -33,7 +33,7 @@ struct Avx2Lanes {
         const __m128 lo = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
         return _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(q));
     }
-    VANTOREL_LANES_INLINE static Points gather(const ComplexFloat* p, int32_t step) {
+    VANTOREL_LANES_INLINE static Points gather(const ComplexFloat* p, ptrdiff_t step) {
         return fromFloats(loadTwo(p, p + step), loadTwo(p + 2 * step, p + 3 * step));
     }
     VANTOREL_LANES_INLINE static void store(ComplexFloat* p, V re, V im) {

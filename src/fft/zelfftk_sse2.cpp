@@ -13,7 +13,7 @@ struct Sse2Lanes {
     struct Points {
         V re, im;
     };
-    static constexpr int32_t kLanes = 2;
+    static constexpr ptrdiff_t kLanes = 2;
     VANTOREL_LANES_INLINE static V add(V a, V b) { return pinned::add(a, b); }
     VANTOREL_LANES_INLINE static V sub(V a, V b) { return _mm_sub_pd(a, b); }
     VANTOREL_LANES_INLINE static V mul(V a, V b) { return pinned::mul(a, b); }
@@ -31,7 +31,7 @@ struct Sse2Lanes {
     VANTOREL_LANES_INLINE static Points load(const ComplexFloat* p) {
         return fromFloats(_mm_loadu_ps(reinterpret_cast<const float*>(p)));
     }
-    VANTOREL_LANES_INLINE static Points gather(const ComplexFloat* p, int32_t step) {
+    VANTOREL_LANES_INLINE static Points gather(const ComplexFloat* p, ptrdiff_t step) {
         const __m128 lo = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
         return fromFloats(_mm_loadh_pi(lo, reinterpret_cast<const __m64*>(p + step)));
     }
@@ -100,8 +100,8 @@ struct Sse2Lanes {
 // Points 2i, 2i + 1 (A), H + 2i, H + 2i + 1 (B) and the same for c = reverse(i) (C, D)
 // as 16-byte pairs: A gets (C.lo, D.lo), B (C.hi, D.hi), C (A.lo, B.lo), D (A.hi, B.hi),
 // which are the four exchanges of the pair (i, c); for i = c only A and B take part.
-inline __attribute__((always_inline)) void exchangeQuads(ComplexFloat* data, int32_t H, int32_t i,
-                                                         int32_t c) {
+inline __attribute__((always_inline)) void exchangeQuads(ComplexFloat* data, ptrdiff_t H, ptrdiff_t i,
+                                                         ptrdiff_t c) {
     __m128i* a = reinterpret_cast<__m128i*>(data + 2 * i);
     __m128i* b = reinterpret_cast<__m128i*>(data + H + 2 * i);
     __m128i* cc = reinterpret_cast<__m128i*>(data + 2 * c);
@@ -118,8 +118,8 @@ inline __attribute__((always_inline)) void exchangeQuads(ComplexFloat* data, int
 
 void bitReversePermuteSse2(ComplexFloat* data, int32_t count, const int32_t* list) {
     if (count < 4) return;
-    const int32_t H = count / 2;
-    int32_t w = 0;
+    const ptrdiff_t H = count / 2;
+    ptrdiff_t w = 0;
     for (; list[w] != 0; w += 2) exchangeQuads(data, H, list[w] / 4, list[w + 1] / 4);
     exchangeQuads(data, H, 0, 0);  // i = 0, its own reversal, is not listed
     for (++w; list[w] != 0; ++w) exchangeQuads(data, H, list[w] / 4, list[w] / 4);

@@ -1,5 +1,6 @@
 // The real and CCS transforms: a complex transform of the sample pairs wrapped in a
 // split pass (real signal to CCS spectrum) or a merge pass (CCS spectrum to signal).
+#include <stddef.h>
 #include <stdint.h>
 
 #include "core/context.h"
@@ -71,8 +72,8 @@ ComplexFloat* asComplex(float* samps) { return reinterpret_cast<ComplexFloat*>(s
 namespace vantorel {
 
 void realSplitReference(float* samps, int32_t count, int32_t sign, const float* table) {
-    const int32_t M = count;
-    for (int32_t k = 1; k < M / 2; ++k) {
+    const ptrdiff_t M = count;
+    for (ptrdiff_t k = 1; k < M / 2; ++k) {
         float* A = samps + 2 * k;
         float* B = samps + 2 * (M - k);
         const double a = table[2 * k], b = table[2 * k + 1];
@@ -97,8 +98,8 @@ void realSplitReference(float* samps, int32_t count, int32_t sign, const float* 
 }
 
 void ccsMergeReference(const float* src, float* dst, int32_t count, int32_t sign, const ComplexFloat* table) {
-    const int32_t M = count;
-    for (int32_t k = 1; k < M / 2; ++k) {
+    const ptrdiff_t M = count;
+    for (ptrdiff_t k = 1; k < M / 2; ++k) {
         const float* A = src + 2 * k;
         const float* B = src + 2 * (M - k);
         const double c = table[k].re, s = table[k].im;
@@ -157,7 +158,7 @@ void VANTOREL_CALL zelsRealFft(float* samps, int32_t order, int32_t flags) {
         samps[1] = 0.0f;
         return;
     }
-    const int32_t N = 1 << order, M = N / 2;
+    const int32_t N = 1 << order, M = N / 2;  // order <= 29 here: no larger tables fit a block
     const int32_t sign = directionOf(flags);
     if (order >= 2) {
         bitReversePermute(asComplex(samps), M, tables.list);
@@ -192,7 +193,7 @@ void VANTOREL_CALL zelsCcsFft(float* samps, int32_t order, int32_t flags) {
         return badArgument("zelsCcsFft", "(flags & 1)==0 && (flags & 2)==0", kUnit, __LINE__);
 
     if (order == 0) return;
-    const int32_t N = 1 << order, M = N / 2;
+    const int32_t N = 1 << order, M = N / 2;  // order <= 29 here: no larger tables fit a block
     const int32_t sign = directionOf(flags);
     // Z[0] = (X[0] + X[N/2], X[0] - X[N/2]); floats N and N + 1 are only read.
     const double A0 = add(samps[0], samps[N]);
