@@ -22,9 +22,9 @@ namespace {
 
 // A set of lanes offers: V, a vector of kLanes doubles, and Points, two of them (re, im);
 // loadSplit, storeSplit and storeQuadsSplit for the split layout inside a kernel (below);
-// add, sub, mul per lane, in the operand order written; firstLane(first, other), lane 0 of first and the rest
-// of other; roundToFloat, each lane as a float store and a reload leave it; loadDoubles and storeDoubles; and
-// the point moves below, which widen floats on load and round once on store.
+// add (in the operand order written), sub, mul per lane; firstLane(first, other), lane 0 of first and the
+// rest of other; roundToFloat, each lane as a float store and a reload leave it; loadDoubles and
+// storeDoubles; and the point moves below, which widen floats on load and round once on store.
 //
 // One double per lane, with the moves that the leftovers of the wider sets need.
 struct ScalarLanes {
@@ -35,7 +35,7 @@ struct ScalarLanes {
     static constexpr ptrdiff_t kLanes = 1;
     static V add(V a, V b) { return pinned::add(a, b); }
     static V sub(V a, V b) { return a - b; }
-    static V mul(V a, V b) { return pinned::mul(a, b); }
+    static V mul(V a, V b) { return a * b; }
     static Points load(const ComplexFloat* p) { return {p->re, p->im}; }
     static Points loadDown(const ComplexFloat* p) { return load(p); }
     static void store(ComplexFloat* p, V re, V im) {

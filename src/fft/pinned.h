@@ -1,6 +1,7 @@
-// Sums and products whose operand order is fixed: where two NaNs meet, x86 returns the
-// payload of the first source operand, and a compiler may swap the operands of + and *.
-// Each is one instruction with the first operand written first, on every build.
+// Sums whose operand order is fixed: where two NaNs meet, x86 returns the payload of the
+// first source operand, and a compiler may swap the operands of +. Each is one instruction
+// with the first operand written first, on every build. Products need no such care in
+// the transforms: one factor is always a table value, never a NaN.
 #pragma once
 
 #if defined(__AVX__)
@@ -31,12 +32,9 @@ namespace pinned {
 #endif
 
 VANTOREL_PINNED_OP(add, double, "addsd")
-VANTOREL_PINNED_OP(mul, double, "mulsd")
 VANTOREL_PINNED_OP(add, __m128d, "addpd")
-VANTOREL_PINNED_OP(mul, __m128d, "mulpd")
 #if defined(__AVX__)
 VANTOREL_PINNED_OP(add, __m256d, "addpd")
-VANTOREL_PINNED_OP(mul, __m256d, "mulpd")
 #endif
 
 #undef VANTOREL_PINNED_OP

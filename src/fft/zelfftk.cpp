@@ -15,7 +15,6 @@ namespace vantorel {
 namespace {
 
 using pinned::add;
-using pinned::mul;
 
 // The combining stages read their twiddles in chunks of this many consecutive k.
 constexpr ptrdiff_t kChunk = 128;
@@ -33,9 +32,9 @@ void store(ComplexFloat& out, double re, double im) {
 }
 
 // w·z with w = (wre, wim), formed as (w.re z.re - w.im z.im, w.re z.im + w.im z.re).
-// Sums and products keep the operand order written (pinned.h), down to which NaN wins.
+// Sums keep the operand order written (pinned.h), down to which NaN wins.
 Complex product(double wre, double wim, const ComplexFloat& z) {
-    return {mul(wre, z.re) - mul(wim, z.im), add(mul(wre, z.im), mul(wim, z.re))};
+    return {wre * z.re - wim * z.im, add(wre * z.im, wim * z.re)};
 }
 
 // conj(w)·z, the same products with the signs of w.im's terms turned into the
@@ -43,7 +42,7 @@ Complex product(double wre, double wim, const ComplexFloat& z) {
 // butterflies is written as an addition or subtraction, never as a negated operand,
 // so that the operations performed (down to which NaN comes out) are fixed by the source.
 Complex conjProduct(double wre, double wim, const ComplexFloat& z) {
-    return {add(mul(wre, z.re), mul(wim, z.im)), mul(wre, z.im) - mul(wim, z.re)};
+    return {add(wre * z.re, wim * z.im), wre * z.im - wim * z.re};
 }
 
 // A stored (forward) twiddle times z; its conjugate in the inverse direction.

@@ -16,7 +16,7 @@ struct Avx2Lanes {
     static constexpr ptrdiff_t kLanes = 4;
     VANTOREL_LANES_INLINE static V add(V a, V b) { return pinned::add(a, b); }
     VANTOREL_LANES_INLINE static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
-    VANTOREL_LANES_INLINE static V mul(V a, V b) { return pinned::mul(a, b); }
+    VANTOREL_LANES_INLINE static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
     VANTOREL_LANES_INLINE static V firstLane(V first, V other) { return _mm256_blend_pd(other, first, 1); }
 
     // Points 0, 1 in lo and 2, 3 in hi, as floats, to four lanes of re and of im.

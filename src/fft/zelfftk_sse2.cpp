@@ -16,7 +16,7 @@ struct Sse2Lanes {
     static constexpr ptrdiff_t kLanes = 2;
     VANTOREL_LANES_INLINE static V add(V a, V b) { return pinned::add(a, b); }
     VANTOREL_LANES_INLINE static V sub(V a, V b) { return _mm_sub_pd(a, b); }
-    VANTOREL_LANES_INLINE static V mul(V a, V b) { return pinned::mul(a, b); }
+    VANTOREL_LANES_INLINE static V mul(V a, V b) { return _mm_mul_pd(a, b); }
     VANTOREL_LANES_INLINE static V firstLane(V first, V other) { return _mm_move_sd(other, first); }
 
     // (re0, im0, re1, im1) as floats to two lanes of re and of im.

@@ -14,7 +14,6 @@
 
 using namespace vantorel;
 using vantorel::pinned::add;
-using vantorel::pinned::mul;
 
 namespace {
 
@@ -80,13 +79,13 @@ void realSplitReference(float* samps, int32_t count, int32_t sign, const float* 
         const double reA = A[0], imA = A[1], reB = B[0], imB = B[1];
         const double diff = reA - reB, sum = add(imA, imB);
         if (sign > 0) {
-            const double h = add(mul(diff, b), mul(sum, a)), v = mul(sum, b) - mul(diff, a);
+            const double h = add(diff * b, sum * a), v = sum * b - diff * a;
             A[0] = static_cast<float>(add(reB, h));
             A[1] = static_cast<float>(v - imB);
             B[0] = static_cast<float>(reA - h);
             B[1] = static_cast<float>(v - imA);
         } else {
-            const double h = mul(sum, a) - mul(diff, b), v = add(mul(sum, b), mul(diff, a));
+            const double h = sum * a - diff * b, v = add(sum * b, diff * a);
             A[0] = static_cast<float>(add(reA, h));
             A[1] = static_cast<float>(imA - v);
             B[0] = static_cast<float>(reB - h);
@@ -108,13 +107,13 @@ void ccsMergeReference(const float* src, float* dst, int32_t count, int32_t sign
         float* zA = dst + 2 * k;
         float* zB = dst + 2 * (M - k);
         if (sign > 0) {
-            const double g = mul(diff, c) - mul(isum, s), f = add(mul(isum, c), mul(diff, s));
+            const double g = diff * c - isum * s, f = add(isum * c, diff * s);
             zA[0] = static_cast<float>(sumRe - f);
             zA[1] = static_cast<float>(add(idiff, g));
             zB[0] = static_cast<float>(add(sumRe, f));
             zB[1] = static_cast<float>(g - idiff);
         } else {
-            const double g = mul(diff, s) - mul(isum, c), h = add(mul(diff, c), mul(isum, s));
+            const double g = diff * s - isum * c, h = add(diff * c, isum * s);
             zA[0] = static_cast<float>(add(sumRe, g));
             zA[1] = static_cast<float>(add(idiff, h));
             zB[0] = static_cast<float>(sumRe - g);
