@@ -174,9 +174,37 @@ void radix4StageUnit(ComplexFloat* x, ptrdiff_t C) {
     for (; first < C; first += 4) unitBlocks<ScalarLanes, kForward, false>(x + first);
 }
 
+// The lanes k .. k + kLanes - 1 of a radix-4 stage of span s in every block of 4s points,
+// with the block at s taking t1 = W^2j, the one at 2s t0 = W^j and the one at 3s t2 =
+// W^3j; kFirst keeps lane 0 (k = 0) unmultiplied. The points at 2s and 3s are combined
+// first, so that fewer values are live at once (eight vector registers on 32-bit x86).
+template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut, bool kFirst>
+VANTOREL_LANES_INLINE void radix4Column(ComplexFloat* x, ptrdiff_t C, ptrdiff_t s, ptrdiff_t k,
+                                        const Cx<Ln>& t0, const Cx<Ln>& t1, const Cx<Ln>& t2) {
+    for (ptrdiff_t first = 0; first < C; first += 4 * s) {
+        ComplexFloat* p = x + first + k;
+        const Cx<Ln> rawC = loadAs<Ln, kSplitIn>(p + 2 * s), rawD = loadAs<Ln, kSplitIn>(p + 3 * s);
+        Cx<Ln> c = twiddled<Ln, kForward>(t0, rawC);
+        Cx<Ln> d = twiddled<Ln, kForward>(t2, rawD);
+        if constexpr (kFirst) {
+            c = firstLane<Ln>(rawC, c);
+            d = firstLane<Ln>(rawD, d);
+        }
+        const Cx<Ln> rawB = loadAs<Ln, kSplitIn>(p + s);
+        Cx<Ln> b = twiddled<Ln, kForward>(t1, rawB);
+        if constexpr (kFirst) b = firstLane<Ln>(rawB, b);
+        Cx<Ln> o0, o1, o2, o3;
+        radix4Butterfly<Ln, kForward>(loadAs<Ln, kSplitIn>(p), b, c, d, o0, o1, o2, o3);
+        storeAs<Ln, kSplitOut>(p, o0.re, o0.im);
+        storeAs<Ln, kSplitOut>(p + s, o1.re, o1.im);
+        storeAs<Ln, kSplitOut>(p + 2 * s, o2.re, o2.im);
+        storeAs<Ln, kSplitOut>(p + 3 * s, o3.re, o3.im);
+    }
+}
+
 // A radix-4 stage of span s >= Ln::kLanes: the lanes take consecutive k of one block.
-// Group j = k C/(4s) holds W^j, W^2j, W^3j; the block at s takes W^2j, the one at 2s W^j.
-// Each k runs through all blocks, so that its twiddles are widened once.
+// Group j = k C/(4s) holds W^j, W^2j, W^3j. Each k runs through all blocks, so that its
+// twiddles are widened once.
 template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut>
 void radix4Stage(ComplexFloat* x, ptrdiff_t C, ptrdiff_t s, const ComplexFloat* groups) {
     const ptrdiff_t groupStep = C / (4 * s);
@@ -184,25 +212,10 @@ void radix4Stage(ComplexFloat* x, ptrdiff_t C, ptrdiff_t s, const ComplexFloat* 
         const ComplexFloat* t = groups + 3 * (k * groupStep);
         const Cx<Ln> t1 = gather<Ln>(t + 1, 3 * groupStep), t0 = gather<Ln>(t, 3 * groupStep),
                      t2 = gather<Ln>(t + 2, 3 * groupStep);
-        for (ptrdiff_t first = 0; first < C; first += 4 * s) {
-            ComplexFloat* p = x + first;
-            const Cx<Ln> rawB = loadAs<Ln, kSplitIn>(p + k + s), rawC = loadAs<Ln, kSplitIn>(p + k + 2 * s),
-                         rawD = loadAs<Ln, kSplitIn>(p + k + 3 * s);
-            Cx<Ln> b = twiddled<Ln, kForward>(t1, rawB);
-            Cx<Ln> c = twiddled<Ln, kForward>(t0, rawC);
-            Cx<Ln> d = twiddled<Ln, kForward>(t2, rawD);
-            if (k == 0) {
-                b = firstLane<Ln>(rawB, b);
-                c = firstLane<Ln>(rawC, c);
-                d = firstLane<Ln>(rawD, d);
-            }
-            Cx<Ln> o0, o1, o2, o3;
-            radix4Butterfly<Ln, kForward>(loadAs<Ln, kSplitIn>(p + k), b, c, d, o0, o1, o2, o3);
-            storeAs<Ln, kSplitOut>(p + k, o0.re, o0.im);
-            storeAs<Ln, kSplitOut>(p + k + s, o1.re, o1.im);
-            storeAs<Ln, kSplitOut>(p + k + 2 * s, o2.re, o2.im);
-            storeAs<Ln, kSplitOut>(p + k + 3 * s, o3.re, o3.im);
-        }
+        if (k == 0)
+            radix4Column<Ln, kForward, kSplitIn, kSplitOut, true>(x, C, s, k, t0, t1, t2);
+        else
+            radix4Column<Ln, kForward, kSplitIn, kSplitOut, false>(x, C, s, k, t0, t1, t2);
     }
 }
 
