@@ -239,20 +239,20 @@ void radix2Stage8(ComplexFloat* x, ptrdiff_t C, const ComplexFloat* groups) {
 }
 
 // The stages after the first, split from the first one's stores to the last one's
-// loads; the last stage stores interleaved points again.
-template <class Ln, bool kForward, bool kSplit>
+// loads; the last stage stores interleaved points again, or split for kSplitOut.
+template <class Ln, bool kForward, bool kSplit, bool kSplitOut = false>
 void radix4KernelStages(ComplexFloat* data, ptrdiff_t C, const ComplexFloat* groups) {
     ptrdiff_t c = 0;
     while ((ptrdiff_t{1} << c) < C) ++c;
     radix4StageUnit<Ln, kForward, kSplit>(data, C);
     ptrdiff_t s = 4;
     if (c % 2 == 1) {
-        if (C == 8) return radix2Stage8<Ln, kForward, kSplit, false>(data, C, groups);
+        if (C == 8) return radix2Stage8<Ln, kForward, kSplit, kSplitOut>(data, C, groups);
         radix2Stage8<Ln, kForward, kSplit, kSplit>(data, C, groups);
         s = 8;
     }
     for (; 16 * s <= C; s *= 4) radix4Stage<Ln, kForward, kSplit, kSplit>(data, C, s, groups);
-    if (4 * s <= C) radix4Stage<Ln, kForward, kSplit, false>(data, C, s, groups);
+    if (4 * s <= C) radix4Stage<Ln, kForward, kSplit, kSplitOut>(data, C, s, groups);
 }
 
 // The split layout needs whole runs of lanes in the first stage and a stage after it.
@@ -266,11 +266,11 @@ void radix4Kernel(ComplexFloat* data, int32_t count, const ComplexFloat* groups)
 }
 
 // A + t and A - t for the lanes of one combining butterfly.
-template <class Ln>
+template <class Ln, bool kSplitIn, bool kSplitOut>
 VANTOREL_LANES_INLINE void butterfly2(ComplexFloat* A, ComplexFloat* B, const Cx<Ln>& t) {
-    const Cx<Ln> a = load<Ln>(A);
-    store<Ln>(A, Ln::add(a.re, t.re), Ln::add(a.im, t.im));
-    store<Ln>(B, Ln::sub(a.re, t.re), Ln::sub(a.im, t.im));
+    const Cx<Ln> a = loadAs<Ln, kSplitIn>(A);
+    storeAs<Ln, kSplitOut>(A, Ln::add(a.re, t.re), Ln::add(a.im, t.im));
+    storeAs<Ln, kSplitOut>(B, Ln::sub(a.re, t.re), Ln::sub(a.im, t.im));
 }
 
 // The combining stages read their twiddles in chunks of this many consecutive k.
@@ -289,15 +289,15 @@ VANTOREL_LANES_INLINE Cx<Ln> roundToFloat(const Cx<Ln>& z) {
 }
 
 // The four points k, k + s, k + 2s, k + 3s of a 4s-point block through the stages of
-// span s and 2s. w is the stored twiddle of stage s (rotated when upper, that is k >= s/2),
-// v that of stage 2s for k; keepFirst leaves lane 0 (k = 0) unmultiplied.
-template <class Ln, bool kForward>
-VANTOREL_LANES_INLINE void combineQuad(ComplexFloat* p, ptrdiff_t s, const Cx<Ln>& w, bool upper,
-                                       const Cx<Ln>& v, bool keepFirst) {
-    const Cx<Ln> p0 = load<Ln>(p), p1 = load<Ln>(p + s), p2 = load<Ln>(p + 2 * s), p3 = load<Ln>(p + 3 * s);
-    Cx<Ln> t1 = upper ? rotated<Ln, kForward>(w, p1) : twiddled<Ln, kForward>(w, p1);
-    Cx<Ln> t3 = upper ? rotated<Ln, kForward>(w, p3) : twiddled<Ln, kForward>(w, p3);
-    if (keepFirst) {
+// span s and 2s. w is the stored twiddle of stage s (rotated when kUpper, that is
+// k >= s/2), v that of stage 2s for k; kFirst leaves lane 0 (k = 0) unmultiplied.
+template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut, bool kUpper, bool kFirst>
+VANTOREL_LANES_INLINE void combineQuad(ComplexFloat* p, ptrdiff_t s, const Cx<Ln>& w, const Cx<Ln>& v) {
+    const Cx<Ln> p0 = loadAs<Ln, kSplitIn>(p), p1 = loadAs<Ln, kSplitIn>(p + s),
+                 p2 = loadAs<Ln, kSplitIn>(p + 2 * s), p3 = loadAs<Ln, kSplitIn>(p + 3 * s);
+    Cx<Ln> t1 = kUpper ? rotated<Ln, kForward>(w, p1) : twiddled<Ln, kForward>(w, p1);
+    Cx<Ln> t3 = kUpper ? rotated<Ln, kForward>(w, p3) : twiddled<Ln, kForward>(w, p3);
+    if constexpr (kFirst) {
         t1 = firstLane<Ln>(p1, t1);
         t3 = firstLane<Ln>(p3, t3);
     }
@@ -306,12 +306,12 @@ VANTOREL_LANES_INLINE void combineQuad(ComplexFloat* p, ptrdiff_t s, const Cx<Ln
     const Cx<Ln> a2 = roundToFloat<Ln>({Ln::add(p2.re, t3.re), Ln::add(p2.im, t3.im)});
     const Cx<Ln> a3 = roundToFloat<Ln>({Ln::sub(p2.re, t3.re), Ln::sub(p2.im, t3.im)});
     Cx<Ln> t2 = twiddled<Ln, kForward>(v, a2);
-    if (keepFirst) t2 = firstLane<Ln>(a2, t2);
+    if constexpr (kFirst) t2 = firstLane<Ln>(a2, t2);
     const Cx<Ln> u3 = rotated<Ln, kForward>(v, a3);
-    store<Ln>(p, Ln::add(a0.re, t2.re), Ln::add(a0.im, t2.im));
-    store<Ln>(p + 2 * s, Ln::sub(a0.re, t2.re), Ln::sub(a0.im, t2.im));
-    store<Ln>(p + s, Ln::add(a1.re, u3.re), Ln::add(a1.im, u3.im));
-    store<Ln>(p + 3 * s, Ln::sub(a1.re, u3.re), Ln::sub(a1.im, u3.im));
+    storeAs<Ln, kSplitOut>(p, Ln::add(a0.re, t2.re), Ln::add(a0.im, t2.im));
+    storeAs<Ln, kSplitOut>(p + 2 * s, Ln::sub(a0.re, t2.re), Ln::sub(a0.im, t2.im));
+    storeAs<Ln, kSplitOut>(p + s, Ln::add(a1.re, u3.re), Ln::add(a1.im, u3.im));
+    storeAs<Ln, kSplitOut>(p + 3 * s, Ln::sub(a1.re, u3.re), Ln::sub(a1.im, u3.im));
 }
 
 // Widens kChunk twiddles table[(k0 + i) stride] into re and im.
@@ -329,7 +329,7 @@ VANTOREL_LANES_INLINE void widenChunk(const ComplexFloat* table, ptrdiff_t k0, p
 // k the points k, k + s, k + 2s, k + 3s meet only each other in both stages. The first
 // stage's results are rounded to float in the registers, exactly as its store and the
 // second stage's load would leave them. Stage 2s takes every other twiddle of stage s.
-template <class Ln, bool kForward>
+template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut>
 void radix2StagePair(ComplexFloat* data, ptrdiff_t size, ptrdiff_t s, const ComplexFloat* table,
                      ptrdiff_t stride) {
     const ptrdiff_t half = s / 2;
@@ -339,18 +339,25 @@ void radix2StagePair(ComplexFloat* data, ptrdiff_t size, ptrdiff_t s, const Comp
         widenChunk<Ln>(table, chunk, stride / 2, vRe, vIm);
         widenChunk<Ln>(table, chunk + half, stride / 2, vUpperRe, vUpperIm);
         for (ptrdiff_t first = 0; first < size; first += 4 * s) {
-            ComplexFloat* P = data + first;
+            ComplexFloat* P = data + first + chunk;
             // The chunk's lower k, then its upper k + s/2: points s/2 apart lie a multiple
             // of 4 KiB apart, and a load right after a store to such an address waits.
-            for (ptrdiff_t i = 0; i < kChunk; i += Ln::kLanes) {
+            ptrdiff_t i = 0;
+            if (chunk == 0) {
+                const Cx<Ln> w = {Ln::loadDoubles(wRe), Ln::loadDoubles(wIm)};
+                const Cx<Ln> v = {Ln::loadDoubles(vRe), Ln::loadDoubles(vIm)};
+                combineQuad<Ln, kForward, kSplitIn, kSplitOut, false, true>(P, s, w, v);
+                i = Ln::kLanes;
+            }
+            for (; i < kChunk; i += Ln::kLanes) {
                 const Cx<Ln> w = {Ln::loadDoubles(wRe + i), Ln::loadDoubles(wIm + i)};
                 const Cx<Ln> v = {Ln::loadDoubles(vRe + i), Ln::loadDoubles(vIm + i)};
-                combineQuad<Ln, kForward>(P + chunk + i, s, w, false, v, chunk + i == 0);
+                combineQuad<Ln, kForward, kSplitIn, kSplitOut, false, false>(P + i, s, w, v);
             }
-            for (ptrdiff_t i = 0; i < kChunk; i += Ln::kLanes) {
+            for (i = 0; i < kChunk; i += Ln::kLanes) {
                 const Cx<Ln> w = {Ln::loadDoubles(wRe + i), Ln::loadDoubles(wIm + i)};
                 const Cx<Ln> vUpper = {Ln::loadDoubles(vUpperRe + i), Ln::loadDoubles(vUpperIm + i)};
-                combineQuad<Ln, kForward>(P + chunk + i + half, s, w, true, vUpper, false);
+                combineQuad<Ln, kForward, kSplitIn, kSplitOut, true, false>(P + i + half, s, w, vUpper);
             }
         }
     }
@@ -359,7 +366,7 @@ void radix2StagePair(ComplexFloat* data, ptrdiff_t size, ptrdiff_t s, const Comp
 // One combining stage; the lanes take consecutive k of one block pair. w_k =
 // table[k stride] below s/2 and -i table[(k - s/2) stride] above, conjugated inverse:
 // -i w = conj(w.im, w.re) forward, +i conj(w) = (w.im, w.re) inverse.
-template <class Ln, bool kForward>
+template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut>
 void radix2Stage(ComplexFloat* data, ptrdiff_t size, ptrdiff_t s, const ComplexFloat* table,
                  ptrdiff_t stride) {
     const ptrdiff_t half = s / 2;
@@ -374,43 +381,94 @@ void radix2Stage(ComplexFloat* data, ptrdiff_t size, ptrdiff_t s, const ComplexF
             for (ptrdiff_t i = 0; i < kChunk; i += Ln::kLanes) {
                 const ptrdiff_t k = chunk + i;
                 const Cx<Ln> w = {Ln::loadDoubles(chunkRe + i), Ln::loadDoubles(chunkIm + i)};
-                const Cx<Ln> rawB = load<Ln>(B + k);
+                const Cx<Ln> rawB = loadAs<Ln, kSplitIn>(B + k);
                 Cx<Ln> t = twiddled<Ln, kForward>(w, rawB);
                 if (k == 0) t = firstLane<Ln>(rawB, t);
-                butterfly2<Ln>(A + k, B + k, t);
+                butterfly2<Ln, kSplitIn, kSplitOut>(A + k, B + k, t);
             }
             for (ptrdiff_t i = 0; i < kChunk; i += Ln::kLanes) {
                 const ptrdiff_t k = chunk + i + half;
                 const Cx<Ln> w = {Ln::loadDoubles(chunkRe + i), Ln::loadDoubles(chunkIm + i)};
-                butterfly2<Ln>(A + k, B + k, rotated<Ln, kForward>(w, load<Ln>(B + k)));
+                butterfly2<Ln, kSplitIn, kSplitOut>(A + k, B + k,
+                                                    rotated<Ln, kForward>(w, loadAs<Ln, kSplitIn>(B + k)));
             }
         }
     }
 }
 
-template <class Ln>
-void radix2CombineStages(ComplexFloat* data, int32_t count, int32_t span, const ComplexFloat* twiddles,
-                         int32_t fullSize, int32_t sign) {
-    const ptrdiff_t size = count;
+// One pass over the data: the stages s and 2s together, or stage s alone.
+template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut>
+void combinePass(bool pair, ComplexFloat* data, ptrdiff_t size, ptrdiff_t s, const ComplexFloat* table,
+                 ptrdiff_t stride) {
+    if (pair)
+        radix2StagePair<Ln, kForward, kSplitIn, kSplitOut>(data, size, s, table, stride);
+    else
+        radix2Stage<Ln, kForward, kSplitIn, kSplitOut>(data, size, s, table, stride);
+}
+
+// The stages from span up to size in passes of two, and one alone if an odd one is
+// left. The first pass reads the points as kSplitIn says, the last stores them as
+// kSplitOut says, and between passes they stay split.
+template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut>
+void combineStages(ComplexFloat* data, ptrdiff_t size, ptrdiff_t span, const ComplexFloat* twiddles,
+                   ptrdiff_t fullSize) {
     // Inside a 16384-point block of a longer transform the stages share the block's own
     // quarter circle (the appendix); otherwise they stride through the main table.
     const bool fromAppendix = fullSize > kBlockSize && span < kBlockSize;
     const ComplexFloat* table = fromAppendix ? twiddles + fullSize / 4 : twiddles;
-    ptrdiff_t s = span;
-    for (; 4 * s <= size; s *= 4) {
+    for (ptrdiff_t s = span; 2 * s <= size;) {
+        const bool pair = 4 * s <= size;
+        const ptrdiff_t next = pair ? 4 * s : 2 * s;
+        const bool first = s == span, last = 2 * next > size;
         const ptrdiff_t stride = fromAppendix ? (kBlockSize / 2) / s : fullSize / (2 * s);
-        if (sign > 0)
-            radix2StagePair<Ln, true>(data, size, s, table, stride);
+        if (first && last)
+            combinePass<Ln, kForward, kSplitIn, kSplitOut>(pair, data, size, s, table, stride);
+        else if (first)
+            combinePass<Ln, kForward, kSplitIn, true>(pair, data, size, s, table, stride);
+        else if (last)
+            combinePass<Ln, kForward, true, kSplitOut>(pair, data, size, s, table, stride);
         else
-            radix2StagePair<Ln, false>(data, size, s, table, stride);
+            combinePass<Ln, kForward, true, true>(pair, data, size, s, table, stride);
+        s = next;
     }
-    if (2 * s <= size) {
-        const ptrdiff_t stride = fromAppendix ? (kBlockSize / 2) / s : fullSize / (2 * s);
-        if (sign > 0)
-            radix2Stage<Ln, true>(data, size, s, table, stride);
+}
+
+template <class Ln, bool kSplitIn, bool kSplitOut>
+void combineStagesAs(ComplexFloat* data, ptrdiff_t size, ptrdiff_t span, const ComplexFloat* twiddles,
+                     ptrdiff_t fullSize, int32_t sign) {
+    if (sign > 0)
+        combineStages<Ln, true, kSplitIn, kSplitOut>(data, size, span, twiddles, fullSize);
+    else
+        combineStages<Ln, false, kSplitIn, kSplitOut>(data, size, span, twiddles, fullSize);
+}
+
+template <class Ln>
+void radix2CombineStages(ComplexFloat* data, int32_t count, int32_t span, const ComplexFloat* twiddles,
+                         int32_t fullSize, int32_t sign) {
+    combineStagesAs<Ln, false, false>(data, count, span, twiddles, fullSize, sign);
+}
+
+// A transform of more than 1024 points: the kernels leave their stretches split for the
+// combining stages, and only the last pass stores interleaved points again.
+template <class Ln>
+void largeFft(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFloat* twiddles,
+              const ComplexFloat* groups) {
+    const ptrdiff_t M = count;
+    const ptrdiff_t blk = M >= kBlockSize ? kBlockSize : M;
+    for (ptrdiff_t first = 0; first < M; first += blk) {
+        ComplexFloat* block = data + first;
+        for (ptrdiff_t stretch = blk - kKernelSize; stretch >= 0; stretch -= kKernelSize) {
+            if (sign > 0)
+                radix4KernelStages<Ln, true, true, true>(block + stretch, kKernelSize, groups);
+            else
+                radix4KernelStages<Ln, false, true, true>(block + stretch, kKernelSize, groups);
+        }
+        if (blk < M)
+            combineStagesAs<Ln, true, true>(block, blk, kKernelSize, twiddles, M, sign);
         else
-            radix2Stage<Ln, false>(data, size, s, table, stride);
+            combineStagesAs<Ln, true, false>(block, blk, kKernelSize, twiddles, M, sign);
     }
+    if (blk < M) combineStagesAs<Ln, true, false>(data, M, blk, twiddles, M, sign);
 }
 
 // Bin pairs k and M - k, k = k0 .. k0 + kLanes - 1: the lanes of B run downwards.
@@ -497,8 +555,13 @@ void ccsMerge(const float* src, float* dst, int32_t count, int32_t sign, const C
 // The family of kernels on the lanes Ln.
 template <class Ln>
 constexpr FftKernels lanesKernels() {
-    return {bitReversePermuteSse2,   radix4Kernel<Ln, true>, radix4Kernel<Ln, false>,
-            radix2CombineStages<Ln>, realSplit<Ln>,          ccsMerge<Ln>};
+    return {bitReversePermuteSse2,
+            radix4Kernel<Ln, true>,
+            radix4Kernel<Ln, false>,
+            radix2CombineStages<Ln>,
+            largeFft<Ln>,
+            realSplit<Ln>,
+            ccsMerge<Ln>};
 }
 
 }  // namespace

@@ -203,9 +203,27 @@ void radix2CombineStagesReference(ComplexFloat* data, int32_t size, int32_t span
     }
 }
 
-const FftKernels kFftReference = {bitReversePermuteReference,   radix4KernelForwardReference,
-                                  radix4KernelInverseReference, radix2CombineStagesReference,
-                                  realSplitReference,           ccsMergeReference};
+void largeFftReference(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFloat* twiddles,
+                       const ComplexFloat* groups) {
+    // Each 1024-point stretch is finished first, then each block, then the whole array.
+    const ptrdiff_t M = count;
+    const int32_t blk = M >= kBlockSize ? kBlockSize : count;
+    for (ptrdiff_t first = 0; first < M; first += blk) {
+        ComplexFloat* block = data + first;
+        for (ptrdiff_t stretch = blk - kKernelSize; stretch >= 0; stretch -= kKernelSize)
+            runKernel(kFftReference, block + stretch, kKernelSize, sign, groups);
+        radix2CombineStagesReference(block, blk, kKernelSize, twiddles, count, sign);
+    }
+    if (blk < M) radix2CombineStagesReference(data, count, blk, twiddles, count, sign);
+}
+
+const FftKernels kFftReference = {bitReversePermuteReference,
+                                  radix4KernelForwardReference,
+                                  radix4KernelInverseReference,
+                                  radix2CombineStagesReference,
+                                  largeFftReference,
+                                  realSplitReference,
+                                  ccsMergeReference};
 
 namespace {
 
@@ -245,17 +263,7 @@ void complexFft(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFl
     }
     const FftKernels& kernels = fftKernels();
     if (M <= kKernelSize) return runKernel(kernels, data, count, sign, twiddles);
-
-    // Each 1024-point stretch is finished first, then each block, then the whole array.
-    const int32_t blk = M >= kBlockSize ? kBlockSize : count;
-    const ComplexFloat* groups = getTwiddleGroups(kGroupOrderMax);
-    for (ptrdiff_t first = 0; first < M; first += blk) {
-        ComplexFloat* block = data + first;
-        for (ptrdiff_t stretch = blk - kKernelSize; stretch >= 0; stretch -= kKernelSize)
-            runKernel(kernels, block + stretch, kKernelSize, sign, groups);
-        kernels.radix2CombineStages(block, blk, kKernelSize, twiddles, count, sign);
-    }
-    if (blk < M) kernels.radix2CombineStages(data, count, blk, twiddles, count, sign);
+    kernels.largeFft(data, count, sign, twiddles, getTwiddleGroups(kGroupOrderMax));
 }
 
 }  // namespace vantorel
