@@ -11,6 +11,8 @@ if [ "${VANTOREL_SKIP_INSTALL:-0}" != 1 ]; then
   apt-get update
   apt-get install -y cmake ninja-build g++ pkg-config googletest libbenchmark-dev libfftw3-dev \
     g++-mingw-w64-i686 binutils-mingw-w64-i686 wine32:i386 wine
+  # The examples' checks and plot rendering, and the API reference.
+  apt-get install -y python3 chromium doxygen
 fi
 
 jobs=$(nproc)
@@ -23,7 +25,7 @@ run() {
 }
 
 echo "== Linux x86-64"
-run build/linux -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON
+run build/linux -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DVANTOREL_RENDER_PLOTS=ON
 echo "== Linux, AddressSanitizer + UndefinedBehaviorSanitizer"
 run build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SANITIZE=ON
 echo "== Windows 32-bit DLL under Wine"
