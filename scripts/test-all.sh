@@ -31,6 +31,9 @@ run build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SANITIZE=ON
 echo "== Windows 32-bit DLL under Wine"
 run build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
 
+echo "== API reference (Doxygen, warnings are errors)"
+bash scripts/docs.sh
+
 echo "== Same bits on both builds"
 native=$(build/linux/bin/bits_digest)
 windows=$(cd build/win32/bin && WINEDEBUG=-all WINEPREFIX="$PWD/../wineprefix" wine bits_digest.exe | tr -d '\r')
