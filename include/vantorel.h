@@ -49,19 +49,19 @@ extern "C" {
  * here); every other value reads "Unknown error or status code". The library reports only
  * StatusBadArgument, StatusNoMemory and StatusBacktrace. */
 enum {
-    StatusOk = 0,              /**< "No Error" */
-    StatusBacktrace = -1,      /**< "Backtrace": passes on a failure that a called function has
-                                    already reported; its message is null */
-    StatusInternal = -3,       /**< "Internal error (bad state)"; not reported */
-    StatusNoMemory = -4,       /**< "Out of memory": a library memory block could not be had */
-    StatusBadArgument = -5,    /**< "Bad argument": a failed argument or state check */
-    StatusUnsupported = -6,    /**< "Unsupported function"; not reported */
-    StatusNoConvergence = -7,  /**< "Iteration convergence failed"; not reported */
-    StatusAutotrace = -8,      /**< "Autotrace call"; not reported */
-    StatusNullPointer = -10,   /**< "Null pointer"; not reported */
-    StatusBadPointer = -12,    /**< "Bad pointer"; not reported */
-    StatusBadStructure = -13,  /**< "Bad data structure"; not reported */
-    StatusBadLength = -14      /**< "Bad vector length"; not reported */
+    StatusOk = 0,             /**< "No Error" */
+    StatusBacktrace = -1,     /**< "Backtrace": passes on a failure that a called function has
+                                   already reported; its message is null */
+    StatusInternal = -3,      /**< "Internal error (bad state)"; not reported */
+    StatusNoMemory = -4,      /**< "Out of memory": a library memory block could not be had */
+    StatusBadArgument = -5,   /**< "Bad argument": a failed argument or state check */
+    StatusUnsupported = -6,   /**< "Unsupported function"; not reported */
+    StatusNoConvergence = -7, /**< "Iteration convergence failed"; not reported */
+    StatusAutotrace = -8,     /**< "Autotrace call"; not reported */
+    StatusNullPointer = -10,  /**< "Null pointer"; not reported */
+    StatusBadPointer = -12,   /**< "Bad pointer"; not reported */
+    StatusBadStructure = -13, /**< "Bad data structure"; not reported */
+    StatusBadLength = -14     /**< "Bad vector length"; not reported */
 };
 
 /** A complex sample: two floats, real part first. Complex vectors are arrays of it, so a
@@ -86,7 +86,7 @@ enum {
     RelOpGreater = 1 /**< replace the elements above the level (so does every value other than 0) */
 };
 
-/** Absolute value in place: vec[i] = |vec[i]| for i < len, by clearing the sign bit of each
+/** Absolute value in place. vec[i] = |vec[i]| for i < len, by clearing the sign bit of each
  * pattern, so NaN payloads are kept, -0.0 becomes +0.0 and -inf becomes +inf.
  * @param[in,out] vec  len floats
  * @param[in]     len  number of elements
@@ -97,7 +97,7 @@ enum {
  * After a failure no element is touched. */
 VANTOREL_API void VANTOREL_CALL zelsbAbs1(float* vec, int32_t len);
 
-/** One-sided threshold in place: every element that lies below `level` (relOp RelOpLess) or
+/** One-sided threshold in place. Every element that lies below `level` (relOp RelOpLess) or
  * above it (any other relOp) becomes `level`. Elements equal to the level and elements on
  * the other side stay as they are.
  *
@@ -115,7 +115,7 @@ VANTOREL_API void VANTOREL_CALL zelsbAbs1(float* vec, int32_t len);
  * After a failure no element is touched. */
 VANTOREL_API void VANTOREL_CALL zelsbThresh1(float* vec, int32_t len, float level, int32_t relOp);
 
-/** Multiplication by a scalar in place: dst[i] = val * dst[i] for i < n, one
+/** Multiplication by a scalar in place. dst[i] = val * dst[i] for i < n, one
  * single-precision product per element under the caller's rounding mode, with the IEEE
  * results for infinities, NaNs, zeros and subnormals.
  * @param[in]     val  the factor
@@ -172,9 +172,9 @@ typedef struct FirDelayState {
     int32_t delayLoaded; /**< 0 after set-up, 1 once loaded; zelsbFirl wants exactly 1 */
 } FirDelayState;
 
-/** Sets up a tap state for single-rate filtering with the tapsLen coefficients in `taps`.
- * The array becomes the state's own (nothing is copied; later loads write into it) and
- * must stay valid while the state is used. Afterwards upFactor = 1, upPhase = 0,
+/** Sets up a tap state for single-rate filtering. The tapsLen coefficients in `taps` stay
+ * where they are: the array becomes the state's own (nothing is copied; later loads write
+ * into it) and must stay valid while the state is used. Afterwards upFactor = 1, upPhase = 0,
  * downFactor = 1, downPhase = 0, multiRate = 0, tapsLoaded = 1 and reserved = 0.
  * @param[in]  taps      tapsLen coefficients, t[0] first
  * @param[in]  tapsLen   number of coefficients
@@ -186,7 +186,7 @@ typedef struct FirDelayState {
  * After a failure the record is unchanged. */
 VANTOREL_API void VANTOREL_CALL zelsFirlInit(float* taps, int32_t tapsLen, FirTapState* tapStPtr);
 
-/** Loads new coefficients into the state's array: tapsLen floats copied from `taps` as bit
+/** Loads new coefficients into a tap state. tapsLen floats copied from `taps` as bit
  * patterns, in order (nothing is copied when taps is the state's array), or +0.0 everywhere
  * when taps is null; then tapsLoaded = 1. The state keeps pointing at its own array.
  * May be called between blocks; the delay line is not touched.
@@ -197,7 +197,7 @@ VANTOREL_API void VANTOREL_CALL zelsFirlInit(float* taps, int32_t tapsLen, FirTa
  * 1. tapStPtr null: "Null buffer pointer" */
 VANTOREL_API void VANTOREL_CALL zelsFirlSetTaps(const float* taps, FirTapState* tapStPtr);
 
-/** Sets up a delay state on the caller's array `dlyl` of delayLen floats, where delayLen is
+/** Sets up a delay state on the caller's array `dlyl`. The array holds delayLen floats:
  * tapsLen in single-rate mode and ceil(tapsLen / upFactor) in multi-rate mode. The array
  * is not touched; delayLoaded = 0, so the delay line must be loaded with zelsFirlSetDlyl
  * before filtering. Set it up again whenever the tap state's length or rate fields change.
@@ -214,7 +214,7 @@ VANTOREL_API void VANTOREL_CALL zelsFirlSetTaps(const float* taps, FirTapState* 
 VANTOREL_API void VANTOREL_CALL zelsFirlInitDlyl(const FirTapState* tapStPtr, float* dlyl,
                                                  FirDelayState* dlyStPtr);
 
-/** Loads the delay line from `history`, past inputs oldest first: its n values go in
+/** Loads a delay line from past inputs. `history` holds them oldest first; its n values go in
  * reversed, the last history value into delayLine[0], as bit patterns (n = delayLen - 1 in
  * single-rate mode, delayLen in multi-rate mode; the elements behind the first n are not
  * touched). A null history zeroes all delayLen elements, the working slot included. When
@@ -229,7 +229,7 @@ VANTOREL_API void VANTOREL_CALL zelsFirlInitDlyl(const FirTapState* tapStPtr, fl
 VANTOREL_API void VANTOREL_CALL zelsFirlSetDlyl(const FirTapState* tapStPtr, const float* history,
                                                 FirDelayState* dlyStPtr);
 
-/** Filters one block and leaves the delay line holding the newest inputs, so that
+/** Filters one block of samples. The delay line is left holding the newest inputs, so that
  * consecutive blocks continue one signal.
  *
  * Single-rate (multiRate 0): numIters inputs give numIters outputs,
@@ -283,7 +283,7 @@ VANTOREL_API void VANTOREL_CALL zelsbFirl(const FirTapState* tapStPtr, FirDelayS
  * "Invalid factor value" (*phase >= factor); a failed check leaves dst,
  * *dstLen and *phase unchanged. */
 
-/** Up-sampling by zero insertion: writes srcLen * factor outputs, position
+/** Up-sampling by zero insertion. Writes srcLen * factor outputs, position
  * *phase + k * factor holding src[k] and every other position +0.0, and sets
  * *dstLen = srcLen * factor. Samples move as bit patterns, so -0.0 and NaN payloads pass
  * unchanged. The phase is only read.
@@ -309,7 +309,7 @@ VANTOREL_API void VANTOREL_CALL zelsbFirl(const FirTapState* tapStPtr, FirDelayS
 VANTOREL_API void VANTOREL_CALL zelsUpSample(const float* src, int32_t srcLen, float* dst, int32_t* dstLen,
                                              int32_t factor, const int32_t* phase);
 
-/** Down-sampling by decimation: writes src[p], src[p + factor], ... for the indices below
+/** Down-sampling by decimation. Writes src[p], src[p + factor], ... for the indices below
  * srcLen (p = *phase), that is ceil((srcLen - p) / factor) outputs, none when p >= srcLen,
  * and sets *dstLen to their number. Samples move as bit patterns.
  *
@@ -448,8 +448,8 @@ VANTOREL_API void VANTOREL_CALL zelsIirlInit(int32_t iirType, float* taps, int32
 VANTOREL_API void VANTOREL_CALL zelsIirlInitBq(int32_t iirType, float* taps, int32_t numQuads,
                                                IirTapState* tapStPtr);
 
-/** Links the caller's delay line `dlyl` of tapStPtr->order floats into a delay state and
- * clears those floats (nothing beyond them is written). With order 0 a null `dlyl` is
+/** Sets up a delay state on the caller's delay line. The tapStPtr->order floats of `dlyl` are
+ * linked into the delay state and cleared (nothing beyond them is written). With order 0 a null `dlyl` is
  * accepted and stored. Several delay states may be set up against one tap state.
  * @param[in]  tapStPtr  a tap state set up by zelsIirlInit or zelsIirlInitBq (read only)
  * @param[in]  dlyl      the caller's array of order floats; it must stay valid while the
@@ -471,8 +471,8 @@ VANTOREL_API void VANTOREL_CALL zelsIirlInitBq(int32_t iirType, float* taps, int
 VANTOREL_API void VANTOREL_CALL zelsIirlInitDlyl(const IirTapState* tapStPtr, float* dlyl,
                                                  IirDelayState* dlyStPtr);
 
-/** Filters `numIters` floats and advances the delay line, so that consecutive blocks filter
- * one signal.
+/** Filters one block of real samples. The delay line is advanced, so that consecutive blocks
+ * filter one signal.
  *
  * Direct form II with reversed signal flow (direct form) or a cascade of direct-form-II
  * sections behind the gain G (biquad), in double precision, each output and delay value
@@ -552,7 +552,7 @@ typedef struct IirState {
  * status is not StatusOk after the tap set-up, even from an earlier report. */
 VANTOREL_API void VANTOREL_CALL zelsIirInit(int32_t iirType, const float* tapVals, int32_t order,
                                             IirState* statePtr);
-/** Sets up a biquad-cascade filter object for real samples (run it with zelsbIir): 6 *
+/** Sets up a biquad-cascade filter object for real samples (run it with zelsbIir). 6 *
  * numQuads coefficients in the layout of zelsIirlInitBq, copied and normalised; a delay
  * line of 2 * numQuads floats, cleared.
  * @param[in]     iirType   IirTypeDirect or IirTypeDirectAlt
@@ -566,7 +566,7 @@ VANTOREL_API void VANTOREL_CALL zelsIirInit(int32_t iirType, const float* tapVal
 VANTOREL_API void VANTOREL_CALL zelsIirInitBq(int32_t iirType, const float* tapVals, int32_t numQuads,
                                               IirState* statePtr);
 /** Sets up a direct-form filter object for complex samples with real coefficients (run it
- * with zelcsbIir): as zelsIirInit, with a delay line of order ComplexFloat values.
+ * with zelcsbIir). As zelsIirInit, with a delay line of order ComplexFloat values.
  * @param[in]     iirType   IirTypeDirect or IirTypeDirectAlt
  * @param[in]     tapVals   2*order + 2 real coefficients, b0..bN then a0..aN
  * @param[in]     order     the filter order N >= 0
@@ -576,7 +576,7 @@ VANTOREL_API void VANTOREL_CALL zelsIirInitBq(int32_t iirType, const float* tapV
 VANTOREL_API void VANTOREL_CALL zelcsIirInit(int32_t iirType, const float* tapVals, int32_t order,
                                              IirState* statePtr);
 /** Sets up a biquad-cascade filter object for complex samples with real coefficients (run
- * it with zelcsbIir): as zelsIirInitBq, with a delay line of 2 * numQuads ComplexFloat
+ * it with zelcsbIir). As zelsIirInitBq, with a delay line of 2 * numQuads ComplexFloat
  * values.
  * @param[in]     iirType   IirTypeDirect or IirTypeDirectAlt
  * @param[in]     tapVals   6 * numQuads real coefficients, b0 b1 b2 a0 a1 a2 per section
@@ -587,9 +587,9 @@ VANTOREL_API void VANTOREL_CALL zelcsIirInit(int32_t iirType, const float* tapVa
 VANTOREL_API void VANTOREL_CALL zelcsIirInitBq(int32_t iirType, const float* tapVals, int32_t numQuads,
                                                IirState* statePtr);
 
-/** Filters `numIters` floats through a filter object set up by zelsIirInit or
- * zelsIirInitBq, advancing its delay line, so that consecutive blocks filter one signal
- * (see zelsbIirl for the arithmetic).
+/** Filters one block of real samples through a filter object. The object must have been set
+ * up by zelsIirInit or zelsIirInitBq; its delay line advances, so that consecutive blocks
+ * filter one signal (see zelsbIirl for the arithmetic).
  * @param[in,out] statePtr  a set-up filter object for real samples (not checked)
  * @param[in]     inSamps   numIters floats
  * @param[out]    outSamps  numIters floats; must not overlap inSamps
@@ -605,9 +605,9 @@ VANTOREL_API void VANTOREL_CALL zelcsIirInitBq(int32_t iirType, const float* tap
  *    block, even from an earlier report (the kernel then filters nothing). */
 VANTOREL_API int32_t VANTOREL_CALL zelsbIir(IirState* statePtr, const float* inSamps, float* outSamps,
                                             int32_t numIters);
-/** Filters `numIters` complex samples through a filter object set up by zelcsIirInit or
- * zelcsIirInitBq: the real and the imaginary parts are filtered apart with the same real
- * coefficients, advancing the object's delay line.
+/** Filters one block of complex samples through a filter object. The object must have been
+ * set up by zelcsIirInit or zelcsIirInitBq; the real and the imaginary parts are filtered
+ * apart with the same real coefficients, advancing the object's delay line.
  * @param[in,out] statePtr  a set-up filter object for complex samples (not checked)
  * @param[in]     inSamps   numIters ComplexFloat values
  * @param[out]    outSamps  numIters ComplexFloat values; must not overlap inSamps
@@ -618,8 +618,8 @@ VANTOREL_API int32_t VANTOREL_CALL zelsbIir(IirState* statePtr, const float* inS
 VANTOREL_API int32_t VANTOREL_CALL zelcsbIir(IirState* statePtr, const ComplexFloat* inSamps,
                                              ComplexFloat* outSamps, int32_t numIters);
 
-/** Releases a filter object's two blocks and sets its marker to 0; the other fields keep
- * their values. The object may then be set up again.
+/** Releases a filter object. Its two blocks are freed and its marker set to 0; the other
+ * fields keep their values. The object may then be set up again.
  * @param[in,out] statePtr  a set-up filter object
  * @return StatusOk, or the result of the report made.
  * @par Failures (StatusBadArgument, function "zelIirFree", unit "zeliirh"), in order
@@ -636,7 +636,7 @@ VANTOREL_API int32_t VANTOREL_CALL zelIirFree(IirState* statePtr);
  * Fast kernels: most elements share one division with their neighbours, so a
  * result may depend on where its element sits in the vector (see each function). */
 
-/** Square root in place: vec[i] = sqrt(vec[i]) for i < len.
+/** Square root in place. vec[i] = sqrt(vec[i]) for i < len.
  *
  * A fast kernel: a result may depend on where its element sits in the vector. The first
  * 3 * (len / 3) elements go in groups of three through an approximation with one division
@@ -657,7 +657,7 @@ VANTOREL_API int32_t VANTOREL_CALL zelIirFree(IirState* statePtr);
  *    (-0.0 and negative NaNs included): "Element of input vector is negative" */
 VANTOREL_API void VANTOREL_CALL zelsbSqrt1(float* vec, int32_t len);
 
-/** Natural logarithm: dst[i] = ln(src[i]) for i < len.
+/** Natural logarithm. dst[i] = ln(src[i]) for i < len.
  *
  * Elements go in pairs (0 and 1, 2 and 3, ...) through an approximation with one division
  * per pair, within one unit in the last place of the correctly rounded logarithm (most
@@ -686,7 +686,7 @@ VANTOREL_API void VANTOREL_CALL zelsbLn2(const float* src, float* dst, int32_t l
  * Element by element with sqrt, atan2, sin and cos in double, each result
  * rounded once to float. Output arrays must not overlap input arrays. */
 
-/** Cartesian to polar form: mag[i] = |src[i]| and phase[i] = arg(src[i]) in radians, for
+/** Cartesian to polar form. mag[i] = |src[i]| and phase[i] = arg(src[i]) in radians, for
  * i < length, element by element with sqrt and atan2 in double, each result rounded once.
  *
  * With an imaginary part other than +-0 and NaN: mag = sqrt(im^2 + re^2) with the squares
@@ -709,7 +709,7 @@ VANTOREL_API void VANTOREL_CALL zelsbLn2(const float* src, float* dst, int32_t l
 VANTOREL_API void VANTOREL_CALL zelcbCartToPolar(const ComplexFloat* src, float* mag, float* phase,
                                                  int32_t length);
 
-/** Polar to Cartesian form: dst[i] = (cos(phase[i]) * mag[i], sin(phase[i]) * mag[i]) for
+/** Polar to Cartesian form. dst[i] = (cos(phase[i]) * mag[i], sin(phase[i]) * mag[i]) for
  * i < length, each product of the double cosine or sine and the magnitude rounded once.
  * (2, float nearest pi/2) gives (-8.7422777e-08, 2). The accuracy for phases far outside
  * [-pi, pi] is that of the C library's sin and cos.
@@ -752,7 +752,7 @@ enum {
     FftNoScale = 16    /**< with FftInverse: leave out the 1/N */
 };
 
-/** Real signal to CCS spectrum, in place: the signal x[0..N-1] (N = 2^order) becomes its
+/** Real signal to CCS spectrum, in place. The signal x[0..N-1] (N = 2^order) becomes its
  * spectrum X[k] = sum x[n] e^(-2 pi i nk/N) (FftForward) or (1/N) sum x[n] e^(+2 pi i nk/N)
  * (FftInverse), k = 0..N/2, in the CCS layout: Re X[k] at float 2k, Im X[k] at float
  * 2k + 1, Im X[0] and Im X[N/2] written as 0. Floats N and N + 1 are output only.
@@ -781,7 +781,7 @@ enum {
  * After a report samps is untouched; after 5 to 7 the tables of the order stay cached. */
 VANTOREL_API void VANTOREL_CALL zelsRealFft(float* samps, int32_t order, int32_t flags);
 
-/** CCS spectrum to real signal, in place: the spectrum X in floats 0..N+1 (N = 2^order)
+/** CCS spectrum to real signal, in place. The spectrum X in floats 0..N+1 (N = 2^order)
  * becomes the real signal x[n] = sum X[k] e^(-2 pi i nk/N) (FftForward) or
  * (1/N) sum X[k] e^(+2 pi i nk/N) (FftInverse), n = 0..N-1, in floats 0..N-1, the sums over
  * k = 0..N-1 with X completed by conjugate symmetry, X[N-k] = conj(X[k]). Floats 1 and
