@@ -4,8 +4,9 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
 
-enum { kWidth = 900, kHeight = 520, kLeft = 80, kRight = 20, kTop = 44, kBottom = 62 };
+enum { kWidth = 900, kHeight = 540, kLeft = 80, kRight = 20, kTop = 44, kBottom = 82 };
 
 /* A tick spacing of 1, 2 or 5 times a power of ten giving about `wanted` intervals. */
 static double tickStep(double span, int wanted) {
@@ -60,16 +61,18 @@ static void drawSeries(FILE* f, const PlotAxes* a, const PlotSeries* s) {
     fprintf(f, "'/>\n");
 }
 
+/* One row under the plot: a sample of each curve's line or marker, then its label. */
 static void drawLegend(FILE* f, const PlotSeries* series, int count) {
-    int i;
+    int i, x = kLeft;
+    const int y = kHeight - 12;
     for (i = 0; i < count; ++i) {
-        const int y = kTop + 18 + 20 * i, x = kWidth - kRight - 260;
         if (series[i].markers)
             fprintf(f, "<circle cx='%d' cy='%d' r='4' fill='%s'/>\n", x + 15, y - 4, series[i].color);
         else
             fprintf(f, "<line x1='%d' y1='%d' x2='%d' y2='%d' stroke='%s' stroke-width='2'%s/>\n", x, y - 4,
                     x + 30, y - 4, series[i].color, series[i].dashed ? " stroke-dasharray='6 4'" : "");
         fprintf(f, "<text x='%d' y='%d'>%s</text>\n", x + 38, y, series[i].label);
+        x += 38 + 7 * (int)strlen(series[i].label) + 30; /* about 7 pixels per character */
     }
 }
 
@@ -92,7 +95,7 @@ int svgPlot(const char* path, const PlotAxes* a, const PlotSeries* series, int c
             kWidth - kLeft - kRight, kHeight - kTop - kBottom);
     drawLegend(f, series, count);
     fprintf(f, "<text x='%d' y='%d' text-anchor='middle'>%s</text>\n", (kLeft + kWidth - kRight) / 2,
-            kHeight - 16, a->xLabel);
+            kHeight - kBottom + 44, a->xLabel);
     fprintf(f, "<text transform='translate(22 %d) rotate(-90)' text-anchor='middle'>%s</text>\n",
             (kTop + kHeight - kBottom) / 2, a->yLabel);
     fprintf(f, "</svg>\n");

@@ -12,7 +12,7 @@ import sys
 import tempfile
 import zlib
 
-WIDTH, HEIGHT = 900, 520
+WIDTH, HEIGHT = 900, 540
 
 
 def png_pixels(path):
