@@ -13,9 +13,12 @@ class BuildWithLibrary(build_py):
     def run(self):
         super().run()
         library = os.environ.get("VANTOREL_LIBRARY")
+        name = "vantorel.dll" if sys.platform == "win32" else "libvantorel.so"
+        copy = Path(self.build_lib) / "vantorel" / name
         if library:
-            name = "vantorel.dll" if sys.platform == "win32" else "libvantorel.so"
-            shutil.copy(library, Path(self.build_lib) / "vantorel" / name)
+            shutil.copy(library, copy)
+        else:
+            copy.unlink(missing_ok=True)  # no stale copy from an earlier build
 
 
 setup(cmdclass={"build_py": BuildWithLibrary})

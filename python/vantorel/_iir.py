@@ -43,12 +43,10 @@ class _IirBase:
         self._finalizer = weakref.finalize(self, _free, state)
 
     def _switch(self, to_complex):
-        """Moves the delay line to an object for the other kind of sample."""
-        values = self.state
+        """Replaces the object by one for the other kind of sample, its delay line cleared."""
         self._finalizer()
         self._complex = to_complex
         self._make_object()
-        self.state = values.astype(np.complex64 if to_complex else np.float32)
 
     @property
     def order(self):
@@ -96,7 +94,7 @@ class _IirBase:
         later real blocks are then taken as complex samples with zero imaginary parts.
         """
         if _lib.is_complex(block) and not self._complex:
-            self._switch(True)
+            self.state = self.state.astype(np.complex64)
         if self._complex:
             x = _lib.complex_vector(block, "block")
             run = _lib.lib.zelcsbIir
