@@ -76,6 +76,19 @@ def test_state_of_a_filter_survives_a_refused_block():
     assert f.filter([4]).tolist() == [5]  # x[2] + x[1]: the 3 kept over, the 2 from the history
 
 
+@pytest.mark.parametrize(
+    "call",
+    [lambda out: vantorel.sqrt([1, 2, -3], out=out), lambda out: vantorel.threshold([1, 2, 3], 1j, out=out),
+     lambda out: vantorel.scale([1, 2, 3], "2", out=out)],
+    ids=["sqrt", "threshold", "scale"],
+)
+def test_refused_call_leaves_out_untouched(call):
+    out = np.full(3, 7, np.float32)
+    with pytest.raises((ValueError, TypeError)):
+        call(out)
+    assert out.tolist() == [7, 7, 7]
+
+
 def run_python(code, **env):
     """Runs code in a new interpreter that imports this same package."""
     environment = dict(os.environ, **env)

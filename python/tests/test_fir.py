@@ -101,7 +101,8 @@ def test_fewer_taps_than_up_gives_zeros_between():
 
 
 @pytest.mark.parametrize(
-    "block", [np.arange(9, dtype=np.float64), np.arange(9, dtype=np.uint8), np.arange(18, dtype=np.float32)[::2]],
+    "block",
+    [np.arange(9, dtype=np.float64), np.arange(9, dtype=np.uint8), np.arange(18, dtype=np.float32)[::2]],
     ids=["float64", "uint8", "strided"],
 )
 def test_other_blocks_are_converted(block):

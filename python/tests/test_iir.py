@@ -145,7 +145,8 @@ def test_order0_scales_and_one_section_is_fir():
 
 
 @pytest.mark.parametrize(
-    "block", [np.arange(8, dtype=np.float64), np.arange(8, dtype=np.int32), np.arange(16, dtype=np.float32)[::2]],
+    "block",
+    [np.arange(8, dtype=np.float64), np.arange(8, dtype=np.int32), np.arange(16, dtype=np.float32)[::2]],
     ids=["float64", "int32", "strided"],
 )
 def test_other_blocks_are_converted(block):

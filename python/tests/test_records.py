@@ -9,7 +9,14 @@ import pytest
 from vantorel import _lib
 
 HEADER_DIR = Path(__file__).resolve().parents[2] / "include"
-RECORDS = [_lib.ComplexFloat, _lib.FirTapState, _lib.FirDelayState, _lib.IirTapState, _lib.IirDelayState, _lib.IirState]
+RECORDS = [
+    _lib.ComplexFloat,
+    _lib.FirTapState,
+    _lib.FirDelayState,
+    _lib.IirTapState,
+    _lib.IirDelayState,
+    _lib.IirState,
+]
 
 
 def c_layout(tmp_path, compiler):

@@ -42,10 +42,6 @@ class FirFilter:
             )
         self.reset()
 
-    @property
-    def taps(self):
-        return self._taps.copy()
-
     def reset(self):
         """Clears the history and drops the inputs kept from the last block."""
         with _lib.lock:

@@ -155,7 +155,3 @@ class BiquadFilter(_IirBase):
         lib = _lib.lib
         sections = sos.shape[0]
         super().__init__(taps, sections, 2 * sections, lib.zelsIirInitBq, lib.zelcsIirInitBq)
-
-    @property
-    def sections(self):
-        return self._size

@@ -5,14 +5,20 @@ import numpy as np
 from . import _lib
 
 
-def _in_place(x, out):
-    """The float32 array the library rewrites: `out` loaded with x, or a new copy of x."""
+def _in_place(x, out, check=None):
+    """The float32 array the library rewrites: `out` loaded with x, or x as a new array.
+
+    `check` sees the converted values before anything is written.
+    """
+    given = np.asarray(x)
+    vec = _lib.real_vector(given)
+    if check is not None:
+        check(vec)
     if out is None:
-        return np.array(_lib.real_vector(x))
-    x = _lib.real_vector(x)
-    out = _lib.output(out, x.shape, np.float32)
-    if out is not x:
-        out[...] = x
+        return vec.copy() if vec is given else vec
+    out = _lib.output(out, vec.shape, np.float32)
+    if out is not vec:
+        out[...] = vec
     return out
 
 
@@ -41,14 +47,23 @@ def threshold(x, level, relop="less", out=None):
     codes = {"less": _lib.REL_OP_LESS, "greater": _lib.REL_OP_GREATER}
     if relop not in codes:
         raise ValueError(f'relop must be "less" or "greater", got {relop!r}')
+    level = _lib.real_scalar(level, "level")
     vec = _in_place(x, out)
-    return _run(_lib.lib.zelsbThresh1, vec, _lib.address(vec), vec.size, _lib.real_scalar(level, "level"), codes[relop])
+    return _run(_lib.lib.zelsbThresh1, vec, _lib.address(vec), vec.size, level, codes[relop])
 
 
 def scale(x, val, out=None):
     """val * x, one float32 product per element. With out=x the vector is rewritten in place."""
+    val = _lib.real_scalar(val, "val")
     vec = _in_place(x, out)
-    return _run(_lib.lib.zelsbMpy1, vec, _lib.real_scalar(val, "val"), _lib.address(vec), vec.size)
+    return _run(_lib.lib.zelsbMpy1, vec, val, _lib.address(vec), vec.size)
+
+
+def _refuse_sign_bits(x):
+    signs = x.view(np.uint32) >> 31
+    if signs.any():
+        i = int(np.argmax(signs))
+        raise ValueError(f"sqrt needs elements with the sign bit clear; element {i} is {x[i]}")
 
 
 def sqrt(x, out=None):
@@ -58,12 +73,7 @@ def sqrt(x, out=None):
     rounded. Every element must have its sign bit clear: negative values, -0.0 and negative NaNs
     are refused with ValueError. With out=x a float32 vector is rewritten in place.
     """
-    x = _lib.real_vector(x)
-    signs = x.view(np.uint32) >> 31
-    if signs.any():
-        i = int(np.argmax(signs))
-        raise ValueError(f"sqrt needs elements with the sign bit clear; element {i} is {x[i]}")
-    vec = _in_place(x, out)
+    vec = _in_place(x, out, _refuse_sign_bits)
     return _run(_lib.lib.zelsbSqrt1, vec, _lib.address(vec), vec.size)
 
 
