@@ -13,8 +13,9 @@ import numpy as np
 INT32_MAX = 2**31 - 1
 
 # The library keeps one process-wide context and FFT table cache without any lock, and ctypes
-# releases the interpreter lock during a call: every call goes through this lock.
-lock = threading.Lock()
+# releases the interpreter lock during a call: every call goes through this lock. It is reentrant
+# because a garbage collection inside a locked block may free an IIR filter object.
+lock = threading.RLock()
 
 _FILE_NAME = "vantorel.dll" if sys.platform == "win32" else "libvantorel.so"
 
