@@ -8,9 +8,9 @@ from . import _lib
 
 
 def _resample(function, x, out_len, factor, phase):
-    y = np.empty(out_len, np.float32)
     if x.size == 0:
-        return y, phase
+        return np.empty(0, np.float32), phase
+    y = np.empty(max(out_len, 1), np.float32)  # never an empty buffer, whose address may be null
     dst_len = ctypes.c_int32()
     next_phase = ctypes.c_int32(phase)
     with _lib.lock:
