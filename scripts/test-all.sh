@@ -13,6 +13,8 @@ if [ "${VANTOREL_SKIP_INSTALL:-0}" != 1 ]; then
     g++-mingw-w64-i686 binutils-mingw-w64-i686 wine32:i386 wine
   # The examples' checks and plot rendering, and the API reference.
   apt-get install -y python3 chromium doxygen
+  apt-get install -y python3-numpy python3-scipy python3-pytest python3-venv python3-setuptools \
+    python3-pip python3-wheel
 fi
 
 jobs=$(nproc)
@@ -26,6 +28,8 @@ run() {
 
 echo "== Linux x86-64"
 run build/linux -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DVANTOREL_RENDER_PLOTS=ON
+echo "== Python binding, installed in a fresh virtual environment"
+bash scripts/test-python.sh
 echo "== Linux, AddressSanitizer + UndefinedBehaviorSanitizer"
 run build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SANITIZE=ON
 echo "== Windows 32-bit DLL under Wine"
