@@ -5,6 +5,12 @@
 
 #include <stdint.h>
 
+/* Version of this interface: the major number changes only when a program built against an
+ * earlier header might no longer link or run (it is the shared object's SONAME suffix). */
+#define VANTOREL_VERSION_MAJOR 1
+#define VANTOREL_VERSION_MINOR 0
+#define VANTOREL_VERSION_PATCH 0
+
 #if defined(_WIN32)
 #define VANTOREL_CALL __cdecl
 #define VANTOREL_API
