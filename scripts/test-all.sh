@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build tools (as root, with apt-get), then builds and runs every test:
 # the Linux x86-64 build, the sanitizer build (ASan + UBSan) and the 32-bit and 64-bit
-# Windows DLLs with their tests under Wine.
+# Windows DLLs with their tests under Wine. Each shipped build is also installed and
+# packaged (Debian packages, zips) and a user's program is built against the result.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +10,7 @@ if [ "${VANTOREL_SKIP_INSTALL:-0}" != 1 ]; then
   export DEBIAN_FRONTEND=noninteractive
   dpkg --add-architecture i386
   apt-get update
-  apt-get install -y cmake ninja-build g++ pkg-config googletest libbenchmark-dev libfftw3-dev \
+  apt-get install -y cmake ninja-build g++ pkg-config dpkg-dev googletest libbenchmark-dev libfftw3-dev \
     g++-mingw-w64-i686 binutils-mingw-w64-i686 wine32:i386 wine \
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64
 fi
@@ -24,7 +25,7 @@ run() {
 }
 
 echo "== Linux x86-64"
-run build/linux -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON
+run build/linux -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DCMAKE_INSTALL_PREFIX=/usr
 echo "== Linux, AddressSanitizer + UndefinedBehaviorSanitizer"
 run build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SANITIZE=ON
 echo "== Windows 32-bit DLL under Wine"
