@@ -13,6 +13,10 @@ if [ "${VANTOREL_SKIP_INSTALL:-0}" != 1 ]; then
   apt-get install -y cmake ninja-build g++ pkg-config dpkg-dev googletest libbenchmark-dev libfftw3-dev \
     g++-mingw-w64-i686 binutils-mingw-w64-i686 wine32:i386 wine \
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64
+  # The examples' checks and plot rendering, and the API reference.
+  apt-get install -y python3 chromium doxygen
+  apt-get install -y python3-numpy python3-scipy python3-pytest python3-venv python3-setuptools \
+    python3-pip python3-wheel
 fi
 
 jobs=$(nproc)
@@ -25,13 +29,18 @@ run() {
 }
 
 echo "== Linux x86-64"
-run build/linux -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DCMAKE_INSTALL_PREFIX=/usr
+run build/linux -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DVANTOREL_RENDER_PLOTS=ON -DCMAKE_INSTALL_PREFIX=/usr
+echo "== Python binding, installed in a fresh virtual environment"
+bash scripts/test-python.sh
 echo "== Linux, AddressSanitizer + UndefinedBehaviorSanitizer"
 run build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SANITIZE=ON
 echo "== Windows 32-bit DLL under Wine"
 run build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
 echo "== Windows 64-bit DLL under Wine"
 run build/win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+
+echo "== API reference (Doxygen, warnings are errors)"
+bash scripts/docs.sh
 
 echo "== Same bits on all builds"
 native=$(build/linux/bin/bits_digest)
