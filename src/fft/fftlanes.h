@@ -21,7 +21,7 @@ namespace vantorel {
 namespace {
 
 // A set of lanes offers: V, a vector of kLanes doubles, and Points, two of them (re, im);
-// loadSplit, storeSplit and storeQuadsSplit for the split layout inside a kernel (below);
+// loadSplit, storeSplit and storeQuadsSplit for the split layout between stages (below);
 // add (in the operand order written), sub, mul per lane; firstLane(first, other), lane 0 of first and the
 // rest of other; roundToFloat, each lane as a float store and a reload leave it; loadDoubles and
 // storeDoubles; and the point moves below, which widen floats on load and round once on store.
@@ -131,9 +131,10 @@ VANTOREL_LANES_INLINE void radix4Butterfly(const Cx<Ln>& a, const Cx<Ln>& b, con
     out3 = kForward ? plusI : minusI;
 }
 
-// Inside a kernel, between its first and its last stage, the points may lie split: each
-// run of Ln::kLanes points holds their real parts, then their imaginary parts, so that
-// a stage loads and stores whole lanes without shuffles. The values are the same floats.
+// Between the first and the last stage of a kernel (above 1024 points, up to the last
+// combining pass) the points may lie split: each run of Ln::kLanes points holds their
+// real parts, then their imaginary parts, so that a stage loads and stores whole lanes
+// without shuffles. The values are the same floats.
 template <class Ln, bool kSplit>
 VANTOREL_LANES_INLINE Cx<Ln> loadAs(const ComplexFloat* p) {
     if constexpr (kSplit) {
