@@ -52,15 +52,14 @@ struct RootLanes {
 
 template <class Ln>
 inline RootLanes<Ln> rootParts(__m128i X) {
-    const __m128i E = _mm_and_si128(_mm_srli_epi32(X, 23), set1i(0xFF));
     const __m128i F = _mm_and_si128(X, set1i(0x7FFFFF));
     const auto m = Ln::widen(_mm_castsi128_ps(_mm_or_si128(F, set1i(126u << 23))));
-    // S = (E' - 126) * 2^22 + 0x3F800000 (+ 0x3504F3 for odd E), 0 for the all-zero pattern.
-    const __m128i odd = _mm_and_si128(E, set1i(1));
-    const __m128i evenE = _mm_sub_epi32(E, odd);
-    __m128i Sbits = _mm_add_epi32(_mm_slli_epi32(_mm_sub_epi32(evenE, set1i(126)), 22), set1i(0x3F800000));
-    Sbits =
-        _mm_add_epi32(Sbits, _mm_and_si128(_mm_sub_epi32(_mm_setzero_si128(), odd), set1i(kSqrt2Fraction)));
+    // S = (E' - 126) * 2^22 + 0x3F800000 = (E' << 22) + 0x20000000, where E' << 22 is X's
+    // exponent field without its lowest bit, shifted down by one; plus 0x3504F3 for odd E
+    // (bit 23 of X), and 0 for the all-zero pattern.
+    const __m128i odd = _mm_srai_epi32(_mm_slli_epi32(X, 8), 31);
+    __m128i Sbits = _mm_add_epi32(_mm_and_si128(_mm_srli_epi32(X, 1), set1i(0x3F800000)), set1i(0x20000000));
+    Sbits = _mm_add_epi32(Sbits, _mm_and_si128(odd, set1i(kSqrt2Fraction)));
     Sbits = _mm_andnot_si128(_mm_cmpeq_epi32(X, _mm_setzero_si128()), Sbits);
     const auto S = Ln::widen(_mm_castsi128_ps(Sbits));
     const auto y = Ln::add(Ln::mul(Ln::set1(floatOf(kSeedA)), m), Ln::set1(floatOf(kSeedB)));
