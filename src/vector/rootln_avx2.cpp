@@ -27,8 +27,10 @@ struct Avx2Lanes {
 
 }  // namespace
 
-bool sqrtGroupsAvx2(float* vec, int32_t groups) { return sqrtGroupsLanes<Avx2Lanes, 4>(vec, groups); }
+bool sqrtGroupsAvx2(float* vec, ptrdiff_t groups) { return sqrtGroupsLanes<Avx2Lanes, 4>(vec, groups); }
 
-void lnPairsAvx2(const float* src, float* dst, int32_t pairs) { lnPairsLanes<Avx2Lanes, 4>(src, dst, pairs); }
+void lnPairsAvx2(const float* src, float* dst, ptrdiff_t pairs) {
+    lnPairsLanes<Avx2Lanes, 4>(src, dst, pairs);
+}
 
 }  // namespace vantorel

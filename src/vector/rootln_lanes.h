@@ -108,11 +108,11 @@ inline __m128i rootStep(float* g) {
 
 // B blocks of four groups per step, then single blocks, then the reference for the rest.
 template <class Ln, int B>
-inline bool sqrtGroupsLanes(float* vec, int32_t groups) {
+inline bool sqrtGroupsLanes(float* vec, ptrdiff_t groups) {
     __m128i seen = _mm_setzero_si128();
-    int32_t g = 0;
-    for (; g + 4 * B <= groups; g += 4 * B) seen = _mm_or_si128(seen, rootStep<Ln, B>(vec + 3 * g));
-    for (; g + 4 <= groups; g += 4) seen = _mm_or_si128(seen, rootStep<Ln, 1>(vec + 3 * g));
+    ptrdiff_t g = 0;
+    for (; groups - g >= 4 * B; g += 4 * B) seen = _mm_or_si128(seen, rootStep<Ln, B>(vec + 3 * g));
+    for (; groups - g >= 4; g += 4) seen = _mm_or_si128(seen, rootStep<Ln, 1>(vec + 3 * g));
     const bool signSeen = _mm_movemask_ps(_mm_castsi128_ps(seen)) != 0;
     return sqrtGroupsReference(vec + 3 * g, groups - g) || signSeen;
 }
@@ -195,10 +195,10 @@ inline void lnStep(const float* src, float* dst) {
 
 // B blocks of four pairs per step, then single blocks, then the reference for the rest.
 template <class Ln, int B>
-inline void lnPairsLanes(const float* src, float* dst, int32_t pairs) {
-    int32_t p = 0;
-    for (; p + 4 * B <= pairs; p += 4 * B) lnStep<Ln, B>(src + 2 * p, dst + 2 * p);
-    for (; p + 4 <= pairs; p += 4) lnStep<Ln, 1>(src + 2 * p, dst + 2 * p);
+inline void lnPairsLanes(const float* src, float* dst, ptrdiff_t pairs) {
+    ptrdiff_t p = 0;
+    for (; pairs - p >= 4 * B; p += 4 * B) lnStep<Ln, B>(src + 2 * p, dst + 2 * p);
+    for (; pairs - p >= 4; p += 4) lnStep<Ln, 1>(src + 2 * p, dst + 2 * p);
     lnPairsReference(src + 2 * p, dst + 2 * p, pairs - p);
 }
 

@@ -33,8 +33,10 @@ struct Sse2Lanes {
 
 }  // namespace
 
-bool sqrtGroupsSse2(float* vec, int32_t groups) { return sqrtGroupsLanes<Sse2Lanes, 4>(vec, groups); }
+bool sqrtGroupsSse2(float* vec, ptrdiff_t groups) { return sqrtGroupsLanes<Sse2Lanes, 4>(vec, groups); }
 
-void lnPairsSse2(const float* src, float* dst, int32_t pairs) { lnPairsLanes<Sse2Lanes, 4>(src, dst, pairs); }
+void lnPairsSse2(const float* src, float* dst, ptrdiff_t pairs) {
+    lnPairsLanes<Sse2Lanes, 4>(src, dst, pairs);
+}
 
 }  // namespace vantorel

@@ -43,9 +43,9 @@ void VANTOREL_CALL zelsbSqrt1(float* vec, int32_t len) {
     if (len <= 0) return badArgument("zelsbSqrt1", "len<=0", kUnit, __LINE__);
     if (vec == nullptr) return badArgument("zelsbSqrt1", "vec==0", kUnit, __LINE__);
 
-    const int32_t groupsEnd = len - len % 3;
+    const ptrdiff_t groupsEnd = len - len % 3;
     bool signSeen = rootLnKernels().sqrtGroups(vec, groupsEnd / 3);
-    for (int32_t i = groupsEnd; i < len; ++i) {
+    for (ptrdiff_t i = groupsEnd; i < len; ++i) {
         signSeen |= (loadBits(vec + i) & kSignBit) != 0;
         rootAlone(vec + i);
     }
