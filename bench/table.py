@@ -124,13 +124,14 @@ def accuracy_table(results):
 
 
 def read_host(path):
-    times = {}
+    """{(call, size): median over the rounds of the per-round medians}."""
+    rounds = {}
     if os.path.exists(path):
         for line in open(path):
             parts = line.split()
             if len(parts) == 3:
-                times[(parts[0], parts[1])] = float(parts[2])
-    return times
+                rounds.setdefault((parts[0], parts[1]), []).append(float(parts[2]))
+    return {key: sorted(v)[len(v) // 2] for key, v in rounds.items()}
 
 
 def module_table(results):
@@ -141,7 +142,8 @@ def module_table(results):
         lx, wn = linux.get(key), wine.get(key)
         ratio = f"{wn / lx:.2f}" if lx and wn else "missing"
         lines.append((key[0], key[1], fmt_ns(lx), fmt_ns(wn), ratio, "<= 1.15"))
-    print("\nThe same calls through the loaded module: 32-bit DLL under Wine against Linux x86-64")
+    print("\nThe same calls through the loaded module: 32-bit DLL under Wine against Linux x86-64,"
+          " medians of alternating rounds")
     if lines:
         print_table(("call", "size", "Linux", "Wine (32-bit)", "Wine / Linux", "target"), lines)
     else:

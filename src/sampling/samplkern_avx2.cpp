@@ -62,7 +62,7 @@ void upSampleWide(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, p
     for (ptrdiff_t k = srcLen - 1; k >= 0; --k) {
         const uint32_t x = loadBits(src + k);
         float* run = dst + k * F;
-        for (ptrdiff_t z = 0; z + 8 <= F; z += 8) store8(run + z, zero);
+        for (ptrdiff_t z = 0; F - z >= 8; z += 8) store8(run + z, zero);
         if (F % 8) store8(run + F - 8, zero);
         storeBits(run + p, x);
     }

@@ -18,7 +18,7 @@ void upSampleWide(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, p
     for (ptrdiff_t k = srcLen - 1; k >= 0; --k) {
         const uint32_t x = loadBits(src + k);
         float* run = dst + k * F;
-        for (ptrdiff_t z = 0; z + 4 <= F; z += 4) storeZeros4(run + z);
+        for (ptrdiff_t z = 0; F - z >= 4; z += 4) storeZeros4(run + z);
         if (F % 4) storeZeros4(run + F - 4);
         storeBits(run + p, x);
     }
