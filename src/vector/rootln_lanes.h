@@ -17,17 +17,14 @@ namespace {
 
 // A set of lanes offers: V, four doubles; set1, add, sub, mul, div per lane; widen(f) of four
 // floats exactly to double, narrow(v) rounding each lane once to float, fromInt(k) of four
-// int32, and select(mask, a, b) taking a where the 32-bit mask lane is all ones, else b.
+// int32, select(mask, a, b) taking a where the 32-bit mask lane is all ones, else b, and
+// blendi(mask, a, b) doing the same for four 32-bit integer lanes.
 
 inline __m128i set1i(uint32_t v) { return _mm_set1_epi32(static_cast<int32_t>(v)); }
 
 inline __m128i loadi(const float* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 inline void storei(float* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-
-inline __m128i blendi(__m128i mask, __m128i a, __m128i b) {
-    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
-}
 
 // [a_i, b_j, c_k, d_l] from four vectors of 32-bit lanes; only moves bits.
 template <int i, int j, int k, int l>
@@ -133,14 +130,14 @@ inline SplitLanes<Ln> split(__m128i X) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i sign = _mm_srai_epi32(X, 31);
     const __m128i fixed = _mm_or_si128(sign, _mm_cmpeq_epi32(X, zero));
-    const __m128i pattern = blendi(sign, set1i(kNegativeResult), set1i(kMinusInf));
+    const __m128i pattern = Ln::blendi(sign, set1i(kNegativeResult), set1i(kMinusInf));
     const __m128i E = _mm_srli_epi32(X, 23);
     const __m128i F = _mm_and_si128(X, set1i(0x7FFFFF));
     const __m128i subnormal = _mm_cmpeq_epi32(E, zero);
-    const __m128i Xn = blendi(subnormal, _mm_castps_si128(_mm_cvtepi32_ps(F)), X);
+    const __m128i Xn = Ln::blendi(subnormal, _mm_castps_si128(_mm_cvtepi32_ps(F)), X);
     // k = En - bias: 127 for normal patterns, 127 + 149 for subnormals, 255 - 1024 for E = 255.
-    const __m128i bias =
-        blendi(subnormal, set1i(276), blendi(_mm_cmpeq_epi32(E, set1i(255)), set1i(-769), set1i(127)));
+    const __m128i bias = Ln::blendi(subnormal, set1i(276),
+                                    Ln::blendi(_mm_cmpeq_epi32(E, set1i(255)), set1i(-769), set1i(127)));
     const __m128i Fn = _mm_and_si128(Xn, set1i(0x7FFFFF));
     const __m128i En = _mm_srli_epi32(Xn, 23);
     // The upper 20 bits of the double's fraction are Fn >> 3.
@@ -160,7 +157,7 @@ inline __m128i lnBits(const SplitLanes<Ln>& e, typename Ln::V s) {
     u = Ln::add(Ln::mul(u, z), Ln::set1(kLnC1));
     u = Ln::add(Ln::mul(u, z), Ln::set1(kLnC0));
     const __m128i result = narrowBits<Ln>(Ln::add(Ln::mul(u, s), Ln::mul(e.k, Ln::set1(kLn2))));
-    return blendi(e.fixed, e.pattern, result);
+    return Ln::blendi(e.fixed, e.pattern, result);
 }
 
 // Pairs p .. p+4B-1 (eight elements per block), the B blocks phase by phase; all are loaded

@@ -23,6 +23,9 @@ struct Sse2Lanes {
     static V fromInt(__m128i k) {
         return {_mm_cvtepi32_pd(k), _mm_cvtepi32_pd(_mm_shuffle_epi32(k, _MM_SHUFFLE(3, 2, 3, 2)))};
     }
+    static __m128i blendi(__m128i mask, __m128i a, __m128i b) {
+        return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+    }
     static V select(__m128i mask, V a, V b) {
         const __m128d lo = _mm_castsi128_pd(_mm_unpacklo_epi32(mask, mask));
         const __m128d hi = _mm_castsi128_pd(_mm_unpackhi_epi32(mask, mask));
