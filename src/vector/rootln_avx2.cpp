@@ -10,7 +10,31 @@ namespace vantorel {
 
 namespace {
 
+// Four pairs in one vector: the first elements in the low half, the second ones in the high half.
+struct Avx2PairInts {
+    using W = __m256i;
+    static W loadPairs(const float* p) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        return _mm256_permutevar8x32_epi32(x, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+    }
+    template <int h>
+    static __m128i half(W w) {
+        return h == 0 ? _mm256_castsi256_si128(w) : _mm256_extracti128_si256(w, 1);
+    }
+    static W set1(uint32_t v) { return _mm256_set1_epi32(static_cast<int32_t>(v)); }
+    static W srai31(W x) { return _mm256_srai_epi32(x, 31); }
+    static W srli23(W x) { return _mm256_srli_epi32(x, 23); }
+    static W and_(W x, W y) { return _mm256_and_si256(x, y); }
+    static W or_(W x, W y) { return _mm256_or_si256(x, y); }
+    static W cmpeq(W x, W y) { return _mm256_cmpeq_epi32(x, y); }
+    static W cmpgt(W x, W y) { return _mm256_cmpgt_epi32(x, y); }
+    static W sub(W x, W y) { return _mm256_sub_epi32(x, y); }
+    static W blend(W m, W x, W y) { return _mm256_blendv_epi8(y, x, m); }
+    static W toFloat(W x) { return _mm256_castps_si256(_mm256_cvtepi32_ps(x)); }
+};
+
 struct Avx2Lanes {
+    using PairInts = Avx2PairInts;
     using V = __m256d;
     static V set1(double a) { return _mm256_set1_pd(a); }
     static V add(V a, V b) { return _mm256_add_pd(a, b); }

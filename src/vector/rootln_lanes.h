@@ -18,7 +18,10 @@ namespace {
 // A set of lanes offers: V, four doubles; set1, add, sub, mul, div per lane; widen(f) of four
 // floats exactly to double, narrow(v) rounding each lane once to float, fromInt(k) of four
 // int32, select(mask, a, b) taking a where the 32-bit mask lane is all ones, else b, and
-// blendi(mask, a, b) doing the same for four 32-bit integer lanes.
+// blendi(mask, a, b) doing the same for four 32-bit integer lanes. Its PairInts hold the 32-bit
+// patterns of four pairs (W), loaded by loadPairs(p) as the first elements then the second ones
+// and taken apart by half<0> and half<1>, with set1, srai31, srli23, and_, or_, cmpeq, cmpgt,
+// sub, blend(mask, a, b) and toFloat (int32 to float, as the float's pattern) per 32-bit lane.
 
 inline __m128i set1i(uint32_t v) { return _mm_set1_epi32(static_cast<int32_t>(v)); }
 
@@ -122,31 +125,49 @@ struct SplitLanes {
     __m128i fixed, pattern;
 };
 
-// x = f * 2^k from the float pattern. A subnormal is first normalised by converting its
-// fraction, an integer, to float (exact); +inf and NaNs keep their fraction with k from the
-// double's exponent 2047, as the widened double reads them.
-template <class Ln>
-inline SplitLanes<Ln> split(__m128i X) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i sign = _mm_srai_epi32(X, 31);
-    const __m128i fixed = _mm_or_si128(sign, _mm_cmpeq_epi32(X, zero));
-    const __m128i pattern = Ln::blendi(sign, set1i(kNegativeResult), set1i(kMinusInf));
-    const __m128i E = _mm_srli_epi32(X, 23);
-    const __m128i F = _mm_and_si128(X, set1i(0x7FFFFF));
-    const __m128i subnormal = _mm_cmpeq_epi32(E, zero);
-    const __m128i Xn = Ln::blendi(subnormal, _mm_castps_si128(_mm_cvtepi32_ps(F)), X);
+// The integer part of x = f * 2^k for eight elements at once, in the lanes' pair integers
+// (`Ln::PairInts`, type W: four pairs, their first elements then their second ones), as the
+// patterns of f as a float, k, the mask of elements with a fixed result and that result. A
+// subnormal is first normalised by converting its fraction, an integer, to float (exact); +inf
+// and NaNs keep their fraction with k from the double's exponent 2047, as the widened double
+// reads them.
+template <class I>
+struct SplitBits {
+    typename I::W fBits, k, fixed, pattern;
+};
+
+template <class I>
+inline SplitBits<I> splitBits(typename I::W X) {
+    using W = typename I::W;
+    const W zero = I::set1(0);
+    const W sign = I::srai31(X);
+    const W fixed = I::or_(sign, I::cmpeq(X, zero));
+    const W pattern = I::blend(sign, I::set1(kNegativeResult), I::set1(kMinusInf));
+    const W E = I::srli23(X);
+    const W F = I::and_(X, I::set1(0x7FFFFF));
+    const W subnormal = I::cmpeq(E, zero);
+    const W Xn = I::blend(subnormal, I::toFloat(F), X);
     // k = En - bias: 127 for normal patterns, 127 + 149 for subnormals, 255 - 1024 for E = 255.
-    const __m128i bias = Ln::blendi(subnormal, set1i(276),
-                                    Ln::blendi(_mm_cmpeq_epi32(E, set1i(255)), set1i(-769), set1i(127)));
-    const __m128i Fn = _mm_and_si128(Xn, set1i(0x7FFFFF));
-    const __m128i En = _mm_srli_epi32(Xn, 23);
+    const W bias =
+        I::blend(subnormal, I::set1(276), I::blend(I::cmpeq(E, I::set1(255)), I::set1(-769), I::set1(127)));
+    const W Fn = I::and_(Xn, I::set1(0x7FFFFF));
+    const W En = I::srli23(Xn);
     // The upper 20 bits of the double's fraction are Fn >> 3.
-    const __m128i upper = _mm_cmpgt_epi32(Fn, set1i((kSplitFraction << 3) - 1));
-    const __m128i fBits =
-        _mm_sub_epi32(_mm_or_si128(Fn, set1i(127u << 23)), _mm_and_si128(upper, set1i(1u << 23)));
-    const __m128i k = _mm_sub_epi32(_mm_sub_epi32(En, bias), upper);
-    const auto f = Ln::select(fixed, Ln::set1(kPlaceholderF), Ln::widen(_mm_castsi128_ps(fBits)));
-    return {f, Ln::fromInt(k), fixed, pattern};
+    const W upper = I::cmpgt(Fn, I::set1((kSplitFraction << 3) - 1));
+    const W fBits = I::sub(I::or_(Fn, I::set1(127u << 23)), I::and_(upper, I::set1(1u << 23)));
+    const W k = I::sub(I::sub(En, bias), upper);
+    return {fBits, k, fixed, pattern};
+}
+
+// One half (the first or the second elements of the four pairs) in double lanes; an element with
+// a fixed result takes the placeholder f.
+template <class Ln, int h>
+inline SplitLanes<Ln> splitHalf(const SplitBits<typename Ln::PairInts>& b) {
+    using I = typename Ln::PairInts;
+    const __m128i fixed = I::template half<h>(b.fixed);
+    const auto f =
+        Ln::select(fixed, Ln::set1(kPlaceholderF), Ln::widen(_mm_castsi128_ps(I::template half<h>(b.fBits))));
+    return {f, Ln::fromInt(I::template half<h>(b.k)), fixed, I::template half<h>(b.pattern)};
 }
 
 template <class Ln>
@@ -167,9 +188,10 @@ inline void lnStep(const float* src, float* dst) {
     SplitLanes<Ln> e0[B], e1[B];
 #pragma GCC unroll 4
     for (int j = 0; j < B; ++j) {
-        const __m128 a = _mm_loadu_ps(src + 8 * j), b = _mm_loadu_ps(src + 8 * j + 4);
-        e0[j] = split<Ln>(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
-        e1[j] = split<Ln>(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+        const SplitBits<typename Ln::PairInts> b =
+            splitBits<typename Ln::PairInts>(Ln::PairInts::loadPairs(src + 8 * j));
+        e0[j] = splitHalf<Ln, 0>(b);
+        e1[j] = splitHalf<Ln, 1>(b);
     }
     const auto one = Ln::set1(1.0);
     typename Ln::V s0[B], s1[B];

@@ -9,7 +9,40 @@ namespace vantorel {
 
 namespace {
 
+// Four pairs as two vectors: the first elements and the second ones.
+struct Sse2PairInts {
+    struct W {
+        __m128i a, b;
+    };
+    static W loadPairs(const float* p) {
+        const __m128 x = _mm_loadu_ps(p), y = _mm_loadu_ps(p + 4);
+        return {_mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0))),
+                _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)))};
+    }
+    template <int h>
+    static __m128i half(W w) {
+        return h == 0 ? w.a : w.b;
+    }
+    static W set1(uint32_t v) {
+        return {_mm_set1_epi32(static_cast<int32_t>(v)), _mm_set1_epi32(static_cast<int32_t>(v))};
+    }
+    static W srai31(W x) { return {_mm_srai_epi32(x.a, 31), _mm_srai_epi32(x.b, 31)}; }
+    static W srli23(W x) { return {_mm_srli_epi32(x.a, 23), _mm_srli_epi32(x.b, 23)}; }
+    static W and_(W x, W y) { return {_mm_and_si128(x.a, y.a), _mm_and_si128(x.b, y.b)}; }
+    static W or_(W x, W y) { return {_mm_or_si128(x.a, y.a), _mm_or_si128(x.b, y.b)}; }
+    static W cmpeq(W x, W y) { return {_mm_cmpeq_epi32(x.a, y.a), _mm_cmpeq_epi32(x.b, y.b)}; }
+    static W cmpgt(W x, W y) { return {_mm_cmpgt_epi32(x.a, y.a), _mm_cmpgt_epi32(x.b, y.b)}; }
+    static W sub(W x, W y) { return {_mm_sub_epi32(x.a, y.a), _mm_sub_epi32(x.b, y.b)}; }
+    static W blend(W m, W x, W y) {
+        return or_(and_(m, x), {_mm_andnot_si128(m.a, y.a), _mm_andnot_si128(m.b, y.b)});
+    }
+    static W toFloat(W x) {
+        return {_mm_castps_si128(_mm_cvtepi32_ps(x.a)), _mm_castps_si128(_mm_cvtepi32_ps(x.b))};
+    }
+};
+
 struct Sse2Lanes {
+    using PairInts = Sse2PairInts;
     struct V {
         __m128d lo, hi;
     };
