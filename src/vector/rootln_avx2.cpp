@@ -10,9 +10,13 @@ namespace vantorel {
 
 namespace {
 
-// Four pairs in one vector: the first elements in the low half, the second ones in the high half.
-struct Avx2PairInts {
+// Eight patterns in one vector (for pairs: the first elements in the low half, the second ones
+// in the high half).
+struct Avx2Ints {
     using W = __m256i;
+    static W join(__m128i lo, __m128i hi) {
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    }
     static W loadPairs(const float* p) {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         return _mm256_permutevar8x32_epi32(x, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
@@ -24,6 +28,10 @@ struct Avx2PairInts {
     static W set1(uint32_t v) { return _mm256_set1_epi32(static_cast<int32_t>(v)); }
     static W srai31(W x) { return _mm256_srai_epi32(x, 31); }
     static W srli23(W x) { return _mm256_srli_epi32(x, 23); }
+    static W srli1(W x) { return _mm256_srli_epi32(x, 1); }
+    static W slli8(W x) { return _mm256_slli_epi32(x, 8); }
+    static W andnot(W m, W x) { return _mm256_andnot_si256(m, x); }
+    static W add(W x, W y) { return _mm256_add_epi32(x, y); }
     static W and_(W x, W y) { return _mm256_and_si256(x, y); }
     static W or_(W x, W y) { return _mm256_or_si256(x, y); }
     static W cmpeq(W x, W y) { return _mm256_cmpeq_epi32(x, y); }
@@ -34,7 +42,7 @@ struct Avx2PairInts {
 };
 
 struct Avx2Lanes {
-    using PairInts = Avx2PairInts;
+    using Ints = Avx2Ints;
     using V = __m256d;
     static V set1(double a) { return _mm256_set1_pd(a); }
     static V add(V a, V b) { return _mm256_add_pd(a, b); }

@@ -18,10 +18,11 @@ namespace {
 // A set of lanes offers: V, four doubles; set1, add, sub, mul, div per lane; widen(f) of four
 // floats exactly to double, narrow(v) rounding each lane once to float, fromInt(k) of four
 // int32, select(mask, a, b) taking a where the 32-bit mask lane is all ones, else b, and
-// blendi(mask, a, b) doing the same for four 32-bit integer lanes. Its PairInts hold the 32-bit
-// patterns of four pairs (W), loaded by loadPairs(p) as the first elements then the second ones
-// and taken apart by half<0> and half<1>, with set1, srai31, srli23, and_, or_, cmpeq, cmpgt,
-// sub, blend(mask, a, b) and toFloat (int32 to float, as the float's pattern) per 32-bit lane.
+// blendi(mask, a, b) doing the same for four 32-bit integer lanes. Its Ints hold eight 32-bit
+// patterns (W): two vectors of four put together by join(lo, hi), or four pairs loaded by
+// loadPairs(p) as the first elements then the second ones; half<0> and half<1> take them apart.
+// Per 32-bit lane they offer set1, srai31, srli23, srli1, slli8, and_, or_, andnot(mask, x),
+// add, sub, cmpeq, cmpgt, blend(mask, a, b) and toFloat (int32 to float, as its pattern).
 
 inline __m128i set1i(uint32_t v) { return _mm_set1_epi32(static_cast<int32_t>(v)); }
 
@@ -50,18 +51,30 @@ struct RootLanes {
     typename Ln::V D, P, S;
 };
 
-template <class Ln>
-inline RootLanes<Ln> rootParts(__m128i X) {
-    const __m128i F = _mm_and_si128(X, set1i(0x7FFFFF));
-    const auto m = Ln::widen(_mm_castsi128_ps(_mm_or_si128(F, set1i(126u << 23))));
+// The patterns of m and S as floats, for the elements in the lanes' integers.
+template <class I>
+struct RootBits {
+    typename I::W m, S;
+};
+
+template <class I>
+inline RootBits<I> rootBits(typename I::W X) {
+    using W = typename I::W;
+    const W m = I::or_(I::and_(X, I::set1(0x7FFFFF)), I::set1(126u << 23));
     // S = (E' - 126) * 2^22 + 0x3F800000 = (E' << 22) + 0x20000000, where E' << 22 is X's
     // exponent field without its lowest bit, shifted down by one; plus 0x3504F3 for odd E
     // (bit 23 of X), and 0 for the all-zero pattern.
-    const __m128i odd = _mm_srai_epi32(_mm_slli_epi32(X, 8), 31);
-    __m128i Sbits = _mm_add_epi32(_mm_and_si128(_mm_srli_epi32(X, 1), set1i(0x3F800000)), set1i(0x20000000));
-    Sbits = _mm_add_epi32(Sbits, _mm_and_si128(odd, set1i(kSqrt2Fraction)));
-    Sbits = _mm_andnot_si128(_mm_cmpeq_epi32(X, _mm_setzero_si128()), Sbits);
-    const auto S = Ln::widen(_mm_castsi128_ps(Sbits));
+    const W odd = I::srai31(I::slli8(X));
+    W S = I::add(I::and_(I::srli1(X), I::set1(0x3F800000)), I::set1(0x20000000));
+    S = I::add(S, I::and_(odd, I::set1(kSqrt2Fraction)));
+    S = I::andnot(I::cmpeq(X, I::set1(0)), S);
+    return {m, S};
+}
+
+template <class Ln>
+inline RootLanes<Ln> rootParts(__m128i mBits, __m128i SBits) {
+    const auto m = Ln::widen(_mm_castsi128_ps(mBits));
+    const auto S = Ln::widen(_mm_castsi128_ps(SBits));
     const auto y = Ln::add(Ln::mul(Ln::set1(floatOf(kSeedA)), m), Ln::set1(floatOf(kSeedB)));
     const auto t = Ln::mul(y, y);
     const auto tm = Ln::add(t, m);
@@ -71,10 +84,13 @@ inline RootLanes<Ln> rootParts(__m128i X) {
 }
 
 // Groups g .. g+4B-1 (twelve elements per block); returns the OR of their patterns, for the
-// sign bit. The B blocks go phase by phase, so that their chains overlap.
+// sign bit. The B blocks go phase by phase, so that their chains overlap; the 3B vectors of
+// four elements are decomposed two at a time in the lanes' integers.
 template <class Ln, int B>
 inline __m128i rootStep(float* g) {
-    RootLanes<Ln> e0[B], e1[B], e2[B];
+    using I = typename Ln::Ints;
+    constexpr int N = 3 * B;
+    __m128i x[N + 1];
     __m128i seen = _mm_setzero_si128();
 #pragma GCC unroll 4
     for (int j = 0; j < B; ++j) {
@@ -82,21 +98,28 @@ inline __m128i rootStep(float* g) {
         const __m128i a = loadi(q), b = loadi(q + 4), c = loadi(q + 8);
         seen = _mm_or_si128(seen, _mm_or_si128(_mm_or_si128(a, b), c));
         // Element r of each group into lane order: x0 = [g0 g3 g6 g9], x1 = [g1 g4 g7 g10], ...
-        e0[j] = rootParts<Ln>(quad<0, 3, 2, 1>(a, a, b, c));
-        e1[j] = rootParts<Ln>(quad<1, 0, 3, 2>(a, b, b, c));
-        e2[j] = rootParts<Ln>(quad<2, 1, 0, 3>(a, b, c, c));
+        x[3 * j] = quad<0, 3, 2, 1>(a, a, b, c);
+        x[3 * j + 1] = quad<1, 0, 3, 2>(a, b, b, c);
+        x[3 * j + 2] = quad<2, 1, 0, 3>(a, b, c, c);
+    }
+    x[N] = x[N - 1];  // the partner of the last vector when there is an odd number of them
+    RootLanes<Ln> e[N + 1];
+#pragma GCC unroll 12
+    for (int v = 0; v < N; v += 2) {
+        const RootBits<I> bits = rootBits<I>(I::join(x[v], x[v + 1]));
+        e[v] = rootParts<Ln>(I::template half<0>(bits.m), I::template half<0>(bits.S));
+        e[v + 1] = rootParts<Ln>(I::template half<1>(bits.m), I::template half<1>(bits.S));
     }
     typename Ln::V R[B];
 #pragma GCC unroll 4
-    for (int j = 0; j < B; ++j) R[j] = Ln::div(Ln::set1(1.0), Ln::mul(Ln::mul(e0[j].P, e1[j].P), e2[j].P));
+    for (int j = 0; j < B; ++j)
+        R[j] = Ln::div(Ln::set1(1.0), Ln::mul(Ln::mul(e[3 * j].P, e[3 * j + 1].P), e[3 * j + 2].P));
 #pragma GCC unroll 4
     for (int j = 0; j < B; ++j) {
-        const __m128i r0 =
-            narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e0[j].D, R[j]), e0[j].S), e2[j].P), e1[j].P));
-        const __m128i r1 =
-            narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e1[j].D, R[j]), e1[j].S), e2[j].P), e0[j].P));
-        const __m128i r2 =
-            narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e2[j].D, R[j]), e2[j].S), e1[j].P), e0[j].P));
+        const RootLanes<Ln>&e0 = e[3 * j], &e1 = e[3 * j + 1], &e2 = e[3 * j + 2];
+        const __m128i r0 = narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e0.D, R[j]), e0.S), e2.P), e1.P));
+        const __m128i r1 = narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e1.D, R[j]), e1.S), e2.P), e0.P));
+        const __m128i r2 = narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e2.D, R[j]), e2.S), e1.P), e0.P));
         // Back to element order: [r0_0 r1_0 r2_0 r0_1], [r1_1 r2_1 r0_2 r1_2], [r2_2 r0_3 r1_3 r2_3].
         float* q = g + 12 * j;
         storei(q, quad<0, 0, 0, 1>(r0, r1, r2, r0));
@@ -126,7 +149,7 @@ struct SplitLanes {
 };
 
 // The integer part of x = f * 2^k for eight elements at once, in the lanes' pair integers
-// (`Ln::PairInts`, type W: four pairs, their first elements then their second ones), as the
+// (`Ln::Ints`, type W: four pairs, their first elements then their second ones), as the
 // patterns of f as a float, k, the mask of elements with a fixed result and that result. A
 // subnormal is first normalised by converting its fraction, an integer, to float (exact); +inf
 // and NaNs keep their fraction with k from the double's exponent 2047, as the widened double
@@ -162,8 +185,8 @@ inline SplitBits<I> splitBits(typename I::W X) {
 // One half (the first or the second elements of the four pairs) in double lanes; an element with
 // a fixed result takes the placeholder f.
 template <class Ln, int h>
-inline SplitLanes<Ln> splitHalf(const SplitBits<typename Ln::PairInts>& b) {
-    using I = typename Ln::PairInts;
+inline SplitLanes<Ln> splitHalf(const SplitBits<typename Ln::Ints>& b) {
+    using I = typename Ln::Ints;
     const __m128i fixed = I::template half<h>(b.fixed);
     const auto f =
         Ln::select(fixed, Ln::set1(kPlaceholderF), Ln::widen(_mm_castsi128_ps(I::template half<h>(b.fBits))));
@@ -188,8 +211,7 @@ inline void lnStep(const float* src, float* dst) {
     SplitLanes<Ln> e0[B], e1[B];
 #pragma GCC unroll 4
     for (int j = 0; j < B; ++j) {
-        const SplitBits<typename Ln::PairInts> b =
-            splitBits<typename Ln::PairInts>(Ln::PairInts::loadPairs(src + 8 * j));
+        const SplitBits<typename Ln::Ints> b = splitBits<typename Ln::Ints>(Ln::Ints::loadPairs(src + 8 * j));
         e0[j] = splitHalf<Ln, 0>(b);
         e1[j] = splitHalf<Ln, 1>(b);
     }

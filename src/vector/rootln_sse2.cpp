@@ -9,11 +9,12 @@ namespace vantorel {
 
 namespace {
 
-// Four pairs as two vectors: the first elements and the second ones.
-struct Sse2PairInts {
+// Eight patterns as two vectors of four (for pairs: the first elements and the second ones).
+struct Sse2Ints {
     struct W {
         __m128i a, b;
     };
+    static W join(__m128i lo, __m128i hi) { return {lo, hi}; }
     static W loadPairs(const float* p) {
         const __m128 x = _mm_loadu_ps(p), y = _mm_loadu_ps(p + 4);
         return {_mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0))),
@@ -28,6 +29,10 @@ struct Sse2PairInts {
     }
     static W srai31(W x) { return {_mm_srai_epi32(x.a, 31), _mm_srai_epi32(x.b, 31)}; }
     static W srli23(W x) { return {_mm_srli_epi32(x.a, 23), _mm_srli_epi32(x.b, 23)}; }
+    static W srli1(W x) { return {_mm_srli_epi32(x.a, 1), _mm_srli_epi32(x.b, 1)}; }
+    static W slli8(W x) { return {_mm_slli_epi32(x.a, 8), _mm_slli_epi32(x.b, 8)}; }
+    static W andnot(W m, W x) { return {_mm_andnot_si128(m.a, x.a), _mm_andnot_si128(m.b, x.b)}; }
+    static W add(W x, W y) { return {_mm_add_epi32(x.a, y.a), _mm_add_epi32(x.b, y.b)}; }
     static W and_(W x, W y) { return {_mm_and_si128(x.a, y.a), _mm_and_si128(x.b, y.b)}; }
     static W or_(W x, W y) { return {_mm_or_si128(x.a, y.a), _mm_or_si128(x.b, y.b)}; }
     static W cmpeq(W x, W y) { return {_mm_cmpeq_epi32(x.a, y.a), _mm_cmpeq_epi32(x.b, y.b)}; }
@@ -42,7 +47,7 @@ struct Sse2PairInts {
 };
 
 struct Sse2Lanes {
-    using PairInts = Sse2PairInts;
+    using Ints = Sse2Ints;
     struct V {
         __m128d lo, hi;
     };
