@@ -52,8 +52,8 @@ inline float mulFirst(float a, float b) {
 }
 
 // Runs body(i) for i = begin, begin + W, ... while W elements remain before n, four blocks
-// per step while 4W remain; returns the first index left over. The tests count what is left
-// (n - i), which cannot overflow for begin <= i <= n.
+// per step while 4W remain; returns the first index left over. The loop conditions count
+// what is left (n - i), which cannot overflow for begin <= i <= n.
 template <ptrdiff_t W, class Body>
 inline ptrdiff_t forEachBlock(ptrdiff_t begin, ptrdiff_t n, Body body) {
     ptrdiff_t i = begin;
