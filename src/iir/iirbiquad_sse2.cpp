@@ -1,0 +1,171 @@
+// SSE2 form of the real-sample biquad cascade: the sections run as a pipeline, two to a
+// vector of doubles, section s on pair p while section s+1 is on pair p-1.
+#include <emmintrin.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "iir/iirkern.h"
+#include "iir/iirops.h"
+
+namespace vantorel {
+
+namespace {
+
+// The cascade while a block runs, one entry per section, padded with a section of zeros to
+// whole vectors: coefficients, w1 and w2 as stored (float values in double), and the
+// outputs ya, yb (unrounded) that each section gave at the last tick and the next section
+// takes at the next one.
+struct Pipeline {
+    double a1[kPipelinedSections], a2[kPipelinedSections], b1[kPipelinedSections], b2[kPipelinedSections];
+    double w1[kPipelinedSections], w2[kPipelinedSections], ya[kPipelinedSections], yb[kPipelinedSections];
+};
+
+// A pair step of section s alone, as the reference does it for every section in turn.
+void sectionPair(Pipeline& p, ptrdiff_t s, Pinned g0, Pinned g1) {
+    const Pinned a1 = p.a1[s], a2 = p.a2[s], b1 = p.b1[s], b2 = p.b2[s];
+    const Pinned w1 = p.w1[s], w2 = p.w2[s];
+    const Pinned wa = (g0 - w1 * a1) - w2 * a2;
+    const Pinned ya = (w1 * b1 + wa) + w2 * b2;
+    const Pinned wb = (g1 - a1 * wa) - a2 * w1;
+    const Pinned yb = (b1 * wa + wb) + w1 * b2;
+    p.w1[s] = static_cast<float>(wb);
+    p.w2[s] = static_cast<float>(wa);
+    p.ya[s] = static_cast<double>(ya);
+    p.yb[s] = static_cast<double>(yb);
+}
+
+// Tick t: section s takes pair t - s where that pair exists (0 <= t - s < numPairs). The
+// sections go downwards, so each reads its predecessor's outputs of the last tick.
+void scalarTick(Pipeline& p, ptrdiff_t Q, float G, const float* x, float* y, ptrdiff_t numPairs,
+                ptrdiff_t t) {
+    const ptrdiff_t high = t < Q - 1 ? t : Q - 1;
+    const ptrdiff_t low = t - numPairs + 1 > 0 ? t - numPairs + 1 : 0;
+    for (ptrdiff_t s = high; s >= low; --s) {
+        const ptrdiff_t pair = t - s;
+        if (s == 0)
+            sectionPair(p, 0, G * Pinned(x[2 * pair]), G * Pinned(x[2 * pair + 1]));
+        else
+            sectionPair(p, s, p.ya[s - 1], p.yb[s - 1]);
+        if (s == Q - 1) {
+            y[2 * pair] = static_cast<float>(p.ya[s]);
+            y[2 * pair + 1] = static_cast<float>(p.yb[s]);
+        }
+    }
+}
+
+// Sections 2v and 2v+1 in the lanes of vector v.
+struct Lanes {
+    __m128d v;
+};
+
+inline Lanes operator+(Lanes p, Lanes q) { return {addPinned(p.v, q.v)}; }
+inline Lanes operator-(Lanes p, Lanes q) { return {_mm_sub_pd(p.v, q.v)}; }
+inline Lanes operator*(Lanes p, Lanes q) { return {mulPinned(p.v, q.v)}; }
+inline Lanes asStored(Lanes q) { return {_mm_cvtps_pd(_mm_cvtpd_ps(q.v))}; }
+
+// Ticks t = tBegin..tEnd-1, in which every section has a pair: section 0 takes pair t and
+// the last section gives the outputs of pair t - (Q - 1). The state stays in registers.
+template <int Groups>
+void vectorTicks(Pipeline& p, ptrdiff_t Q, float G, const float* x, float* y, ptrdiff_t tBegin,
+                 ptrdiff_t tEnd) {
+    // Fully unrolled, so that every vector of the state can live in a register.
+    Lanes a1[Groups], a2[Groups], b1[Groups], b2[Groups], w1[Groups], w2[Groups], ya[Groups], yb[Groups];
+#pragma GCC unroll 8
+    for (int v = 0; v < Groups; ++v) {
+        a1[v] = {_mm_loadu_pd(p.a1 + 2 * v)};
+        a2[v] = {_mm_loadu_pd(p.a2 + 2 * v)};
+        b1[v] = {_mm_loadu_pd(p.b1 + 2 * v)};
+        b2[v] = {_mm_loadu_pd(p.b2 + 2 * v)};
+        w1[v] = {_mm_loadu_pd(p.w1 + 2 * v)};
+        w2[v] = {_mm_loadu_pd(p.w2 + 2 * v)};
+        ya[v] = {_mm_loadu_pd(p.ya + 2 * v)};
+        yb[v] = {_mm_loadu_pd(p.yb + 2 * v)};
+    }
+    const Lanes gain = {_mm_set1_pd(G)};
+    const ptrdiff_t last = (Q - 1) / 2;
+    const bool lastInHighLane = (Q - 1) % 2 == 1;
+    for (ptrdiff_t t = tBegin; t < tEnd; ++t) {
+        const __m128i xs = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(x + 2 * t));
+        const Lanes g = gain * Lanes{_mm_cvtps_pd(_mm_castsi128_ps(xs))};
+        // Each section's inputs: its predecessor's outputs of the last tick (lane 1 of the
+        // vector before, or lane 0 of its own vector); section 0 takes G*x0 and G*x1.
+        __m128d before0 = _mm_unpacklo_pd(g.v, g.v), before1 = _mm_unpackhi_pd(g.v, g.v);
+#pragma GCC unroll 8
+        for (int v = 0; v < Groups; ++v) {
+            const Lanes g0 = {_mm_shuffle_pd(before0, ya[v].v, 1)};
+            const Lanes g1 = {_mm_shuffle_pd(before1, yb[v].v, 1)};
+            before0 = ya[v].v;
+            before1 = yb[v].v;
+            const Lanes wa = (g0 - w1[v] * a1[v]) - w2[v] * a2[v];
+            ya[v] = (w1[v] * b1[v] + wa) + w2[v] * b2[v];
+            const Lanes wb = (g1 - a1[v] * wa) - a2[v] * w1[v];
+            yb[v] = (b1[v] * wa + wb) + w1[v] * b2[v];
+            w1[v] = asStored(wb);
+            w2[v] = asStored(wa);
+        }
+        const __m128d outs = lastInHighLane ? _mm_unpackhi_pd(ya[last].v, yb[last].v)
+                                            : _mm_unpacklo_pd(ya[last].v, yb[last].v);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(y + 2 * (t - (Q - 1))),
+                         _mm_castps_si128(_mm_cvtpd_ps(outs)));
+    }
+#pragma GCC unroll 8
+    for (int v = 0; v < Groups; ++v) {
+        _mm_storeu_pd(p.w1 + 2 * v, w1[v].v);
+        _mm_storeu_pd(p.w2 + 2 * v, w2[v].v);
+        _mm_storeu_pd(p.ya + 2 * v, ya[v].v);
+        _mm_storeu_pd(p.yb + 2 * v, yb[v].v);
+    }
+}
+
+// numPairs pair steps of the Q-section cascade on x[0..2*numPairs-1]: the pipeline fills
+// (ticks 0..Q-2) and drains (ticks numPairs..numPairs+Q-2) one section at a time and runs
+// in vectors between; w1 and w2 return to the delay line z as they were stored.
+template <int Groups>
+void pairSteps(const float* taps, ptrdiff_t Q, float* z, const float* x, float* y, ptrdiff_t numPairs) {
+    Pipeline p{};
+    for (ptrdiff_t s = 0; s < Q; ++s) {
+        const float* c = taps + 1 + 4 * s;
+        p.a1[s] = c[0];
+        p.a2[s] = c[1];
+        p.b1[s] = c[2];
+        p.b2[s] = c[3];
+        p.w1[s] = z[2 * s];
+        p.w2[s] = z[2 * s + 1];
+    }
+    const float G = taps[0];
+    const ptrdiff_t ticks = numPairs + Q - 1;
+    ptrdiff_t t = 0;
+    for (; t < Q - 1 && t < ticks; ++t) scalarTick(p, Q, G, x, y, numPairs, t);
+    if (numPairs >= Q) {
+        vectorTicks<Groups>(p, Q, G, x, y, Q - 1, numPairs);
+        t = numPairs;
+    }
+    for (; t < ticks; ++t) scalarTick(p, Q, G, x, y, numPairs, t);
+    for (ptrdiff_t s = 0; s < Q; ++s) {
+        z[2 * s] = static_cast<float>(p.w1[s]);
+        z[2 * s + 1] = static_cast<float>(p.w2[s]);
+    }
+}
+
+using PairStepsFn = void (*)(const float*, ptrdiff_t, float*, const float*, float*, ptrdiff_t);
+
+constexpr PairStepsFn kPairSteps[kPipelinedSections / 2] = {pairSteps<1>, pairSteps<2>, pairSteps<3>,
+                                                            pairSteps<4>, pairSteps<5>, pairSteps<6>,
+                                                            pairSteps<7>, pairSteps<8>};
+
+}  // namespace
+
+// The grouping into steps is the reference's: pairs from `first`, then a single step on an
+// odd last sample, which the reference takes.
+void realFilterSse2(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
+                    ptrdiff_t end) {
+    const ptrdiff_t Q = tapSt.order / 2;
+    if (tapSt.kind != IirKindBiquad || Q == 0 || Q > kPipelinedSections)
+        return realFilterReference(tapSt, z, in, out, first, end);
+    const ptrdiff_t numPairs = (end - first) / 2;
+    if (numPairs > 0) kPairSteps[(Q - 1) / 2](tapSt.taps, Q, z, in + first, out + first, numPairs);
+    const ptrdiff_t rest = first + 2 * numPairs;
+    if (rest < end) realFilterReference(tapSt, z, in, out, rest, end);
+}
+
+}  // namespace vantorel
