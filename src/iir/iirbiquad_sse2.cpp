@@ -1,5 +1,5 @@
 // SSE2 form of the real-sample biquad cascade: the sections run as a pipeline, two to a
-// vector of doubles, section s on pair p while section s+1 is on pair p-1.
+// vector of doubles, section s on pair p while section s+1 is on pair p-2.
 #include <emmintrin.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -11,17 +11,24 @@ namespace vantorel {
 
 namespace {
 
+// Section s takes pair p at tick p + 2s: it uses the outputs that section s-1 gave two ticks
+// before, so that handing them over (through memory where registers run out) is never on the
+// path of the recurrence, which is wa -> wb -> w1 as stored -> the next pair's wa.
+constexpr ptrdiff_t kLag = 2;
+
 // The cascade while a block runs, one entry per section, padded with a section of zeros to
-// whole vectors: coefficients, w1 and w2 as stored (float values in double), and the
-// outputs ya, yb (unrounded) that each section gave at the last tick and the next section
-// takes at the next one.
+// whole vectors: coefficients, w1 and w2 as stored (float values in double), and the outputs
+// ya, yb (unrounded) of the last two ticks: at tick t, outA[t % 2] and outB[t % 2] hold
+// those of tick t-2, which the next sections take, and each section overwrites its own with
+// those of tick t.
 struct Pipeline {
     double a1[kPipelinedSections], a2[kPipelinedSections], b1[kPipelinedSections], b2[kPipelinedSections];
-    double w1[kPipelinedSections], w2[kPipelinedSections], ya[kPipelinedSections], yb[kPipelinedSections];
+    double w1[kPipelinedSections], w2[kPipelinedSections];
+    double outA[kLag][kPipelinedSections], outB[kLag][kPipelinedSections];
 };
 
 // A pair step of section s alone, as the reference does it for every section in turn.
-void sectionPair(Pipeline& p, ptrdiff_t s, Pinned g0, Pinned g1) {
+void sectionPair(Pipeline& p, ptrdiff_t s, Pinned g0, Pinned g1, double& yaOut, double& ybOut) {
     const Pinned a1 = p.a1[s], a2 = p.a2[s], b1 = p.b1[s], b2 = p.b2[s];
     const Pinned w1 = p.w1[s], w2 = p.w2[s];
     const Pinned wa = (g0 - w1 * a1) - w2 * a2;
@@ -30,25 +37,26 @@ void sectionPair(Pipeline& p, ptrdiff_t s, Pinned g0, Pinned g1) {
     const Pinned yb = (b1 * wa + wb) + w1 * b2;
     p.w1[s] = static_cast<float>(wb);
     p.w2[s] = static_cast<float>(wa);
-    p.ya[s] = static_cast<double>(ya);
-    p.yb[s] = static_cast<double>(yb);
+    yaOut = static_cast<double>(ya);
+    ybOut = static_cast<double>(yb);
 }
 
-// Tick t: section s takes pair t - s where that pair exists (0 <= t - s < numPairs). The
-// sections go downwards, so each reads its predecessor's outputs of the last tick.
+// Tick t: every section whose pair t - 2s exists takes it. The sections go downwards, so
+// that each reads its predecessor's outputs of tick t-2 before they are overwritten.
 void scalarTick(Pipeline& p, ptrdiff_t Q, float G, const float* x, float* y, ptrdiff_t numPairs,
                 ptrdiff_t t) {
-    const ptrdiff_t high = t < Q - 1 ? t : Q - 1;
-    const ptrdiff_t low = t - numPairs + 1 > 0 ? t - numPairs + 1 : 0;
-    for (ptrdiff_t s = high; s >= low; --s) {
-        const ptrdiff_t pair = t - s;
+    double* outA = p.outA[t % kLag];
+    double* outB = p.outB[t % kLag];
+    for (ptrdiff_t s = Q - 1; s >= 0; --s) {
+        const ptrdiff_t pair = t - kLag * s;
+        if (pair < 0 || pair >= numPairs) continue;
         if (s == 0)
-            sectionPair(p, 0, G * Pinned(x[2 * pair]), G * Pinned(x[2 * pair + 1]));
+            sectionPair(p, 0, G * Pinned(x[2 * pair]), G * Pinned(x[2 * pair + 1]), outA[0], outB[0]);
         else
-            sectionPair(p, s, p.ya[s - 1], p.yb[s - 1]);
+            sectionPair(p, s, outA[s - 1], outB[s - 1], outA[s], outB[s]);
         if (s == Q - 1) {
-            y[2 * pair] = static_cast<float>(p.ya[s]);
-            y[2 * pair + 1] = static_cast<float>(p.yb[s]);
+            y[2 * pair] = static_cast<float>(outA[s]);
+            y[2 * pair + 1] = static_cast<float>(outB[s]);
         }
     }
 }
@@ -63,63 +71,59 @@ inline Lanes operator-(Lanes p, Lanes q) { return {_mm_sub_pd(p.v, q.v)}; }
 inline Lanes operator*(Lanes p, Lanes q) { return {mulPinned(p.v, q.v)}; }
 inline Lanes asStored(Lanes q) { return {_mm_cvtps_pd(_mm_cvtpd_ps(q.v))}; }
 
+inline Lanes load(const double* p, int v) { return {_mm_loadu_pd(p + 2 * v)}; }
+inline void store(double* p, int v, Lanes q) { _mm_storeu_pd(p + 2 * v, q.v); }
+
 // Ticks t = tBegin..tEnd-1, in which every section has a pair: section 0 takes pair t and
-// the last section gives the outputs of pair t - (Q - 1). The state stays in registers.
+// the last section gives the outputs of pair t - kLag*(Q - 1). The recurrence's state w1, w2
+// stays in registers; the outputs handed over go through memory, off its path.
 template <int Groups>
 void vectorTicks(Pipeline& p, ptrdiff_t Q, float G, const float* x, float* y, ptrdiff_t tBegin,
                  ptrdiff_t tEnd) {
-    // Fully unrolled, so that every vector of the state can live in a register.
-    Lanes a1[Groups], a2[Groups], b1[Groups], b2[Groups], w1[Groups], w2[Groups], ya[Groups], yb[Groups];
+    Lanes a1[Groups], a2[Groups], b1[Groups], b2[Groups], w1[Groups], w2[Groups];
 #pragma GCC unroll 8
     for (int v = 0; v < Groups; ++v) {
-        a1[v] = {_mm_loadu_pd(p.a1 + 2 * v)};
-        a2[v] = {_mm_loadu_pd(p.a2 + 2 * v)};
-        b1[v] = {_mm_loadu_pd(p.b1 + 2 * v)};
-        b2[v] = {_mm_loadu_pd(p.b2 + 2 * v)};
-        w1[v] = {_mm_loadu_pd(p.w1 + 2 * v)};
-        w2[v] = {_mm_loadu_pd(p.w2 + 2 * v)};
-        ya[v] = {_mm_loadu_pd(p.ya + 2 * v)};
-        yb[v] = {_mm_loadu_pd(p.yb + 2 * v)};
+        a1[v] = load(p.a1, v), a2[v] = load(p.a2, v), b1[v] = load(p.b1, v), b2[v] = load(p.b2, v);
+        w1[v] = load(p.w1, v), w2[v] = load(p.w2, v);
     }
     const Lanes gain = {_mm_set1_pd(G)};
-    const ptrdiff_t last = (Q - 1) / 2;
-    const bool lastInHighLane = (Q - 1) % 2 == 1;
+    const bool lastInHighLane = Q % 2 == 0;  // otherwise the high lane holds the padding
     for (ptrdiff_t t = tBegin; t < tEnd; ++t) {
+        double* outA = p.outA[t % kLag];
+        double* outB = p.outB[t % kLag];
         const __m128i xs = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(x + 2 * t));
         const Lanes g = gain * Lanes{_mm_cvtps_pd(_mm_castsi128_ps(xs))};
-        // Each section's inputs: its predecessor's outputs of the last tick (lane 1 of the
-        // vector before, or lane 0 of its own vector); section 0 takes G*x0 and G*x1.
+        // Each section's inputs: its predecessor's outputs of tick t-2 (lane 1 of the vector
+        // before, or lane 0 of its own vector); section 0 takes G*x0 and G*x1.
         __m128d before0 = _mm_unpacklo_pd(g.v, g.v), before1 = _mm_unpackhi_pd(g.v, g.v);
+        Lanes ya, yb;
 #pragma GCC unroll 8
         for (int v = 0; v < Groups; ++v) {
-            const Lanes g0 = {_mm_shuffle_pd(before0, ya[v].v, 1)};
-            const Lanes g1 = {_mm_shuffle_pd(before1, yb[v].v, 1)};
-            before0 = ya[v].v;
-            before1 = yb[v].v;
+            const __m128d olderA = load(outA, v).v, olderB = load(outB, v).v;
+            const Lanes g0 = {_mm_shuffle_pd(before0, olderA, 1)};
+            const Lanes g1 = {_mm_shuffle_pd(before1, olderB, 1)};
+            before0 = olderA;
+            before1 = olderB;
             const Lanes wa = (g0 - w1[v] * a1[v]) - w2[v] * a2[v];
-            ya[v] = (w1[v] * b1[v] + wa) + w2[v] * b2[v];
+            ya = (w1[v] * b1[v] + wa) + w2[v] * b2[v];
             const Lanes wb = (g1 - a1[v] * wa) - a2[v] * w1[v];
-            yb[v] = (b1[v] * wa + wb) + w1[v] * b2[v];
+            yb = (b1[v] * wa + wb) + w1[v] * b2[v];
             w1[v] = asStored(wb);
             w2[v] = asStored(wa);
+            store(outA, v, ya);
+            store(outB, v, yb);
         }
-        const __m128d outs = lastInHighLane ? _mm_unpackhi_pd(ya[last].v, yb[last].v)
-                                            : _mm_unpacklo_pd(ya[last].v, yb[last].v);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(y + 2 * (t - (Q - 1))),
+        const __m128d outs = lastInHighLane ? _mm_unpackhi_pd(ya.v, yb.v) : _mm_unpacklo_pd(ya.v, yb.v);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(y + 2 * (t - kLag * (Q - 1))),
                          _mm_castps_si128(_mm_cvtpd_ps(outs)));
     }
 #pragma GCC unroll 8
-    for (int v = 0; v < Groups; ++v) {
-        _mm_storeu_pd(p.w1 + 2 * v, w1[v].v);
-        _mm_storeu_pd(p.w2 + 2 * v, w2[v].v);
-        _mm_storeu_pd(p.ya + 2 * v, ya[v].v);
-        _mm_storeu_pd(p.yb + 2 * v, yb[v].v);
-    }
+    for (int v = 0; v < Groups; ++v) store(p.w1, v, w1[v]), store(p.w2, v, w2[v]);
 }
 
 // numPairs pair steps of the Q-section cascade on x[0..2*numPairs-1]: the pipeline fills
-// (ticks 0..Q-2) and drains (ticks numPairs..numPairs+Q-2) one section at a time and runs
-// in vectors between; w1 and w2 return to the delay line z as they were stored.
+// (ticks before kLag*(Q-1)) and drains (ticks from numPairs on) with one section at a time
+// and runs in vectors between; w1 and w2 return to the delay line z as they were stored.
 template <int Groups>
 void pairSteps(const float* taps, ptrdiff_t Q, float* z, const float* x, float* y, ptrdiff_t numPairs) {
     Pipeline p{};
@@ -133,11 +137,11 @@ void pairSteps(const float* taps, ptrdiff_t Q, float* z, const float* x, float* 
         p.w2[s] = z[2 * s + 1];
     }
     const float G = taps[0];
-    const ptrdiff_t ticks = numPairs + Q - 1;
+    const ptrdiff_t fill = kLag * (Q - 1), ticks = numPairs + fill;
     ptrdiff_t t = 0;
-    for (; t < Q - 1 && t < ticks; ++t) scalarTick(p, Q, G, x, y, numPairs, t);
-    if (numPairs >= Q) {
-        vectorTicks<Groups>(p, Q, G, x, y, Q - 1, numPairs);
+    for (; t < fill && t < ticks; ++t) scalarTick(p, Q, G, x, y, numPairs, t);
+    if (numPairs > fill) {
+        vectorTicks<Groups>(p, Q, G, x, y, fill, numPairs);
         t = numPairs;
     }
     for (; t < ticks; ++t) scalarTick(p, Q, G, x, y, numPairs, t);

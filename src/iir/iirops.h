@@ -17,12 +17,12 @@ struct Pinned {
 };
 
 inline Pinned operator*(Pinned a, Pinned b) {
-    __asm__("mulsd %1, %0" : "+x"(a.v) : "x"(b.v));
+    __asm__("mulsd %1, %0" : "+x"(a.v) : "xm"(b.v));
     return a;
 }
 
 inline Pinned operator+(Pinned a, Pinned b) {
-    __asm__("addsd %1, %0" : "+x"(a.v) : "x"(b.v));
+    __asm__("addsd %1, %0" : "+x"(a.v) : "xm"(b.v));
     return a;
 }
 
@@ -30,12 +30,12 @@ inline Pinned operator-(Pinned a, Pinned b) { return a.v - b.v; }
 
 // Two doubles, lane by lane, with the same fixed operand order.
 inline __m128d mulPinned(__m128d a, __m128d b) {
-    __asm__("mulpd %1, %0" : "+x"(a) : "x"(b));
+    __asm__("mulpd %1, %0" : "+x"(a) : "xm"(b));
     return a;
 }
 
 inline __m128d addPinned(__m128d a, __m128d b) {
-    __asm__("addpd %1, %0" : "+x"(a) : "x"(b));
+    __asm__("addpd %1, %0" : "+x"(a) : "xm"(b));
     return a;
 }
 
