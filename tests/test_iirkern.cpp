@@ -1,4 +1,4 @@
-// The SSE2 forms of the IIR kernels (real and complex samples) against the scalar
+// The SSE2 and AVX2 forms of the IIR kernels (real and complex samples) against the scalar
 // references, bit for bit: every path (direct orders 0..12, biquad cascades on both sides
 // of the pipelined section count), lengths of both parities, offsets, block splits and
 // special values with NaN payloads; the operand order that decides which NaN comes out;
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "buffers.h"
+#include "core/cpu.h"
 #include "iir/iirkern.h"
 #include "iir_reference.h"
 #include "vantorel.h"
@@ -84,31 +85,36 @@ std::vector<float> cancellingFilter(const Path& p, std::mt19937& rng) {
     return taps;
 }
 
-// A kernel family: floats per sample, its reference and its SSE2 form.
+// A kernel family: floats per sample, its reference and one fast form.
 struct Family {
     const char* name;
     size_t channels;
-    IirKernelFn reference, sse2;
+    IirKernelFn reference, fast;
 };
 
-const Family kFamilies[] = {{"real", 1, realFilterReference, realFilterSse2},
-                            {"complex", 2, complexFilterReference, complexFilterSse2}};
+// Every fast form this CPU runs.
+std::vector<Family> families() {
+    std::vector<Family> f = {{"real sse2", 1, realFilterReference, realFilterSse2},
+                             {"complex sse2", 2, complexFilterReference, complexFilterSse2}};
+    if (cpuHasAvx2()) f.push_back({"real avx2", 1, realFilterReference, realFilterAvx2});
+    return f;
+}
 
 // Biquad cascades from one section to one past the pipelined count: odd and even counts,
 // blocks with fewer pairs than sections (the pipeline only fills and drains) and more.
 std::vector<Path> pathsToCompare() {
     std::vector<Path> paths;
     for (int32_t order = 0; order <= 12; ++order) paths.push_back({false, order});
-    for (int32_t q : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, kPipelinedSections, kPipelinedSections + 1})
+    for (int32_t q : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 15, kPipelinedSections, kPipelinedSections + 1})
         paths.push_back({true, q});
     return paths;
 }
 
 }  // namespace
 
-TEST(IirKernels, Sse2MatchesTheReferenceBitForBit) {
+TEST(IirKernels, FastFormsMatchTheReferenceBitForBit) {
     std::mt19937 rng(41);
-    for (const Family& f : kFamilies) {
+    for (const Family& f : families()) {
         for (const Path& p : pathsToCompare()) {
             for (Kind kind : {Kind::Finite, Kind::OneInfOneNaN, Kind::Patterns, Kind::Cancelling}) {
                 for (int32_t trial = 0; trial < 6; ++trial) {
@@ -122,7 +128,8 @@ TEST(IirKernels, Sse2MatchesTheReferenceBitForBit) {
                         zelsIirlInit(IirTypeDirect, taps.data(), p.size, &tapSt);
                     // Blocks of every length 1..9 in turn and longer ones, or single samples only; one
                     // state carried through, the delay line compared after every block.
-                    std::vector<int32_t> blocks{1 + trial, 2, 3, 40 + trial, 5, 6, 7, 8, 9, 33, 64};
+                    std::vector<int32_t> blocks{1 + trial, 2, 3, 40 + trial, 5,  6,
+                                                7,         8, 9, 33,         64, 150 + trial};
                     if (trial == 5) blocks.assign(60, 1);
                     size_t total = 0;
                     for (int32_t L : blocks) total += L;
@@ -145,7 +152,7 @@ TEST(IirKernels, Sse2MatchesTheReferenceBitForBit) {
                         GuardedBuffer in(n, inOff), outWant(n, outOff), outGot(n, outOff);
                         in.fill(std::vector<uint32_t>(input.begin() + at, input.begin() + at + n));
                         f.reference(tapSt, zWant.data(), in.data(), outWant.data(), 0, L);
-                        f.sse2(tapSt, zGot.data(), in.data(), outGot.data(), 0, L);
+                        f.fast(tapSt, zGot.data(), in.data(), outGot.data(), 0, L);
                         ASSERT_TRUE(outGot.guardIntact());
                         const std::vector<uint32_t> w = outWant.patterns(), g = outGot.patterns();
                         want.insert(want.end(), w.begin(), w.end());
@@ -209,8 +216,8 @@ TEST(IirKernels, NaNPayloadsFollowTheWrittenOperandOrder) {
         else
             zelsIirlInit(IirTypeDirect, taps.data(), c.size, &tapSt);
         const ptrdiff_t n = static_cast<ptrdiff_t>(c.x.size());
-        for (const Family& f : kFamilies) {
-            for (IirKernelFn kernel : {f.reference, f.sse2}) {
+        for (const Family& f : families()) {
+            for (IirKernelFn kernel : {f.reference, f.fast}) {
                 // Each part of a complex sample carries the same case.
                 std::vector<float> z, x, y(f.channels * n);
                 for (float v : c.history) z.insert(z.end(), f.channels, v);
@@ -240,8 +247,8 @@ TEST(IirKernels, SamplePositionsPastTwoToTheThirty) {
             zelsIirlInitBq(IirTypeDirect, taps.data(), p.size, &tapSt);
         else
             zelsIirlInit(IirTypeDirect, taps.data(), p.size, &tapSt);
-        for (const Family& f : kFamilies) {
-            for (IirKernelFn kernel : {f.reference, f.sse2}) {
+        for (const Family& f : families()) {
+            for (IirKernelFn kernel : {f.reference, f.fast}) {
                 const size_t n = 3 * f.channels, lineLen = f.channels * tapSt.order;
                 const std::vector<float> x = randomFloats(n, rng());
                 std::vector<float> yFar(n + 8, 0.0f), yNear(n), zFar(lineLen + 1, 0.5f),

@@ -1,31 +1,16 @@
-// SSE2 form of the real-sample biquad cascade: the sections run as a pipeline, two to a
-// vector of doubles, section s on pair p while section s+1 is on pair p-2.
+// The pipelined real-sample biquad cascade: its fill and drain, one section at a time, and
+// its SSE2 vector ticks, two sections to a vector of doubles.
 #include <emmintrin.h>
 #include <stddef.h>
 #include <stdint.h>
 
+#include "iir/iirbiquad.h"
 #include "iir/iirkern.h"
 #include "iir/iirops.h"
 
 namespace vantorel {
 
 namespace {
-
-// Section s takes pair p at tick p + 2s: it uses the outputs that section s-1 gave two ticks
-// before, so that handing them over (through memory where registers run out) is never on the
-// path of the recurrence, which is wa -> wb -> w1 as stored -> the next pair's wa.
-constexpr ptrdiff_t kLag = 2;
-
-// The cascade while a block runs, one entry per section, padded with a section of zeros to
-// whole vectors: coefficients, w1 and w2 as stored (float values in double), and the outputs
-// ya, yb (unrounded) of the last two ticks: at tick t, outA[t % 2] and outB[t % 2] hold
-// those of tick t-2, which the next sections take, and each section overwrites its own with
-// those of tick t.
-struct Pipeline {
-    double a1[kPipelinedSections], a2[kPipelinedSections], b1[kPipelinedSections], b2[kPipelinedSections];
-    double w1[kPipelinedSections], w2[kPipelinedSections];
-    double outA[kLag][kPipelinedSections], outB[kLag][kPipelinedSections];
-};
 
 // A pair step of section s alone, as the reference does it for every section in turn.
 void sectionPair(Pipeline& p, ptrdiff_t s, Pinned g0, Pinned g1, double& yaOut, double& ybOut) {
@@ -80,15 +65,15 @@ inline void store(double* p, int v, Lanes q) { _mm_storeu_pd(p + 2 * v, q.v); }
 template <int Groups>
 void vectorTicks(Pipeline& p, ptrdiff_t Q, float G, const float* x, float* y, ptrdiff_t tBegin,
                  ptrdiff_t tEnd) {
-    Lanes a1[Groups], a2[Groups], b1[Groups], b2[Groups], w1[Groups], w2[Groups];
+    Lanes w1[Groups];
 #pragma GCC unroll 8
-    for (int v = 0; v < Groups; ++v) {
-        a1[v] = load(p.a1, v), a2[v] = load(p.a2, v), b1[v] = load(p.b1, v), b2[v] = load(p.b2, v);
-        w1[v] = load(p.w1, v), w2[v] = load(p.w2, v);
-    }
+    for (int v = 0; v < Groups; ++v) w1[v] = load(p.w1, v);
     const Lanes gain = {_mm_set1_pd(G)};
-    const bool lastInHighLane = Q % 2 == 0;  // otherwise the high lane holds the padding
     for (ptrdiff_t t = tBegin; t < tEnd; ++t) {
+        // Everything but w1 comes from memory again at every tick: with only eight vector
+        // registers (32-bit x86) the compiler would otherwise keep coefficients in registers
+        // and spill w1, putting a store and a load into the recurrence.
+        __asm__ volatile("" ::: "memory");
         double* outA = p.outA[t % kLag];
         double* outB = p.outB[t % kLag];
         const __m128i xs = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(x + 2 * t));
@@ -96,7 +81,6 @@ void vectorTicks(Pipeline& p, ptrdiff_t Q, float G, const float* x, float* y, pt
         // Each section's inputs: its predecessor's outputs of tick t-2 (lane 1 of the vector
         // before, or lane 0 of its own vector); section 0 takes G*x0 and G*x1.
         __m128d before0 = _mm_unpacklo_pd(g.v, g.v), before1 = _mm_unpackhi_pd(g.v, g.v);
-        Lanes ya, yb;
 #pragma GCC unroll 8
         for (int v = 0; v < Groups; ++v) {
             const __m128d olderA = load(outA, v).v, olderB = load(outB, v).v;
@@ -104,28 +88,30 @@ void vectorTicks(Pipeline& p, ptrdiff_t Q, float G, const float* x, float* y, pt
             const Lanes g1 = {_mm_shuffle_pd(before1, olderB, 1)};
             before0 = olderA;
             before1 = olderB;
-            const Lanes wa = (g0 - w1[v] * a1[v]) - w2[v] * a2[v];
-            ya = (w1[v] * b1[v] + wa) + w2[v] * b2[v];
-            const Lanes wb = (g1 - a1[v] * wa) - a2[v] * w1[v];
-            yb = (b1[v] * wa + wb) + w1[v] * b2[v];
+            const Lanes a1 = load(p.a1, v), a2 = load(p.a2, v), b1 = load(p.b1, v), b2 = load(p.b2, v);
+            const Lanes w2 = load(p.w2, v);
+            const Lanes wa = (g0 - w1[v] * a1) - w2 * a2;
+            const Lanes ya = (w1[v] * b1 + wa) + w2 * b2;
+            const Lanes wb = (g1 - a1 * wa) - a2 * w1[v];
+            const Lanes yb = (b1 * wa + wb) + w1[v] * b2;
             w1[v] = asStored(wb);
-            w2[v] = asStored(wa);
+            store(p.w2, v, asStored(wa));
             store(outA, v, ya);
             store(outB, v, yb);
         }
-        const __m128d outs = lastInHighLane ? _mm_unpackhi_pd(ya.v, yb.v) : _mm_unpacklo_pd(ya.v, yb.v);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(y + 2 * (t - kLag * (Q - 1))),
-                         _mm_castps_si128(_mm_cvtpd_ps(outs)));
+        const ptrdiff_t pair = t - kLag * (Q - 1);
+        y[2 * pair] = static_cast<float>(outA[Q - 1]);
+        y[2 * pair + 1] = static_cast<float>(outB[Q - 1]);
     }
 #pragma GCC unroll 8
-    for (int v = 0; v < Groups; ++v) store(p.w1, v, w1[v]), store(p.w2, v, w2[v]);
+    for (int v = 0; v < Groups; ++v) store(p.w1, v, w1[v]);
 }
 
 // numPairs pair steps of the Q-section cascade on x[0..2*numPairs-1]: the pipeline fills
 // (ticks before kLag*(Q-1)) and drains (ticks from numPairs on) with one section at a time
 // and runs in vectors between; w1 and w2 return to the delay line z as they were stored.
-template <int Groups>
-void pairSteps(const float* taps, ptrdiff_t Q, float* z, const float* x, float* y, ptrdiff_t numPairs) {
+void pairSteps(VectorTicksFn vectorTicks, const float* taps, ptrdiff_t Q, float* z, const float* x, float* y,
+               ptrdiff_t numPairs) {
     Pipeline p{};
     for (ptrdiff_t s = 0; s < Q; ++s) {
         const float* c = taps + 1 + 4 * s;
@@ -141,7 +127,7 @@ void pairSteps(const float* taps, ptrdiff_t Q, float* z, const float* x, float* 
     ptrdiff_t t = 0;
     for (; t < fill && t < ticks; ++t) scalarTick(p, Q, G, x, y, numPairs, t);
     if (numPairs > fill) {
-        vectorTicks<Groups>(p, Q, G, x, y, fill, numPairs);
+        vectorTicks(p, Q, G, x, y, fill, numPairs);
         t = numPairs;
     }
     for (; t < ticks; ++t) scalarTick(p, Q, G, x, y, numPairs, t);
@@ -151,25 +137,30 @@ void pairSteps(const float* taps, ptrdiff_t Q, float* z, const float* x, float* 
     }
 }
 
-using PairStepsFn = void (*)(const float*, ptrdiff_t, float*, const float*, float*, ptrdiff_t);
-
-constexpr PairStepsFn kPairSteps[kPipelinedSections / 2] = {pairSteps<1>, pairSteps<2>, pairSteps<3>,
-                                                            pairSteps<4>, pairSteps<5>, pairSteps<6>,
-                                                            pairSteps<7>, pairSteps<8>};
+constexpr VectorTicksFn kTicks[kPipelinedSections / 2] = {vectorTicks<1>, vectorTicks<2>, vectorTicks<3>,
+                                                          vectorTicks<4>, vectorTicks<5>, vectorTicks<6>,
+                                                          vectorTicks<7>, vectorTicks<8>};
 
 }  // namespace
 
+VectorTicksFn vectorTicksSse2(ptrdiff_t Q) { return kTicks[(Q - 1) / 2]; }
+
 // The grouping into steps is the reference's: pairs from `first`, then a single step on an
 // odd last sample, which the reference takes.
-void realFilterSse2(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
-                    ptrdiff_t end) {
+void pipelinedFilter(VectorTicksFn (*ticksFor)(ptrdiff_t Q), const IirTapState& tapSt, float* z,
+                     const float* in, float* out, ptrdiff_t first, ptrdiff_t end) {
     const ptrdiff_t Q = tapSt.order / 2;
     if (tapSt.kind != IirKindBiquad || Q == 0 || Q > kPipelinedSections)
         return realFilterReference(tapSt, z, in, out, first, end);
     const ptrdiff_t numPairs = (end - first) / 2;
-    if (numPairs > 0) kPairSteps[(Q - 1) / 2](tapSt.taps, Q, z, in + first, out + first, numPairs);
+    if (numPairs > 0) pairSteps(ticksFor(Q), tapSt.taps, Q, z, in + first, out + first, numPairs);
     const ptrdiff_t rest = first + 2 * numPairs;
     if (rest < end) realFilterReference(tapSt, z, in, out, rest, end);
+}
+
+void realFilterSse2(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
+                    ptrdiff_t end) {
+    pipelinedFilter(vectorTicksSse2, tapSt, z, in, out, first, end);
 }
 
 }  // namespace vantorel

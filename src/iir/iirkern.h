@@ -20,9 +20,11 @@ void realFilterReference(const IirTapState& tapSt, float* z, const float* in, fl
                          ptrdiff_t end);
 void complexFilterReference(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
                             ptrdiff_t end);
-// Biquad cascades of up to kPipelinedSections sections run as a pipeline across sections;
-// every other path is the reference's.
+// Biquad cascades of up to kPipelinedSections sections run as a pipeline across sections,
+// two (SSE2) or four (AVX2) to a vector; every other path is the reference's.
 void realFilterSse2(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
+                    ptrdiff_t end);
+void realFilterAvx2(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
                     ptrdiff_t end);
 void complexFilterSse2(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
                        ptrdiff_t end);
@@ -34,11 +36,12 @@ struct IirKernels {
     IirKernelFn complex;
 };
 
-// The kernels zelsbIirl and zelcsbIirl run: the SSE2 forms unless a test forces the reference.
+// The kernels zelsbIirl and zelcsbIirl run: chosen on first use from the CPU (Avx2 where it
+// has it, else Sse2).
 const IirKernels& iirKernels();
 
-// Makes the block kernels run the given variant from now on (Scalar: the references; Sse2
-// and Avx2: the SSE2 forms).
+// Makes the block kernels run the given variant from now on (Scalar: the references; the
+// complex samples have no AVX2 form and run the SSE2 one).
 void setIirKernels(Isa isa);
 
 }  // namespace vantorel
