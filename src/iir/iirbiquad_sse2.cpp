@@ -81,6 +81,7 @@ void vectorTicks(Pipeline& p, ptrdiff_t Q, float G, const float* x, float* y, pt
         // Each section's inputs: its predecessor's outputs of tick t-2 (lane 1 of the vector
         // before, or lane 0 of its own vector); section 0 takes G*x0 and G*x1.
         __m128d before0 = _mm_unpacklo_pd(g.v, g.v), before1 = _mm_unpackhi_pd(g.v, g.v);
+        Lanes lastA, lastB;
 #pragma GCC unroll 8
         for (int v = 0; v < Groups; ++v) {
             const __m128d olderA = load(outA, v).v, olderB = load(outB, v).v;
@@ -98,10 +99,12 @@ void vectorTicks(Pipeline& p, ptrdiff_t Q, float G, const float* x, float* y, pt
             store(p.w2, v, asStored(wa));
             store(outA, v, ya);
             store(outB, v, yb);
+            lastA = ya, lastB = yb;
         }
         const ptrdiff_t pair = t - kLag * (Q - 1);
-        y[2 * pair] = static_cast<float>(outA[Q - 1]);
-        y[2 * pair + 1] = static_cast<float>(outB[Q - 1]);
+        const __m128d outs =
+            Q % 2 == 0 ? _mm_unpackhi_pd(lastA.v, lastB.v) : _mm_unpacklo_pd(lastA.v, lastB.v);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(y + 2 * pair), _mm_castps_si128(_mm_cvtpd_ps(outs)));
     }
 #pragma GCC unroll 8
     for (int v = 0; v < Groups; ++v) store(p.w1, v, w1[v]);
