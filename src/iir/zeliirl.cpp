@@ -37,13 +37,14 @@ void storeTapState(IirTapState* tapStPtr, int32_t iirType, float* taps, int32_t 
 }
 
 // b0..bN stay in place and a1..aN move one place down over a0, all scaled by
-// 1/a0; each value is read before its position is written.
+// 1/a0; each value is read before its position is written. Positions are
+// pointer-sized: order + 1 passes INT32_MAX.
 void normaliseDirect(float* taps, int32_t order) {
     float* const b = taps;
     float* const a = taps + order;  // a[i] receives ai, which the caller left at a[i + 1]
     const double r = 1.0 / a[1];
     b[0] = static_cast<float>(b[0] * r);
-    for (int32_t i = 1; i <= order; ++i) {
+    for (ptrdiff_t i = 1; i <= order; ++i) {
         b[i] = static_cast<float>(b[i] * r);
         a[i] = static_cast<float>(a[i + 1] * r);
     }
@@ -257,7 +258,7 @@ void VANTOREL_CALL zelsIirlInit(int32_t iirType, float* taps, int32_t order, Iir
         return badArgument("zelsIirlInit", "*((float**)taps)==0", kUnit, __LINE__);
 
     storeTapState(tapStPtr, iirType, taps, order, IirKindDirect);
-    const float a0 = tapStPtr->taps[order + 1];
+    const float a0 = tapStPtr->taps[ptrdiff_t{order} + 1];
     if (unusableDivisor(a0)) return badArgument("zelsIirlInit", "taps[order+1] equals zero", kUnit, __LINE__);
     normaliseDirect(tapStPtr->taps, order);
 }
@@ -266,6 +267,9 @@ void VANTOREL_CALL zelsIirlInitBq(int32_t iirType, float* taps, int32_t numQuads
     if (tapStPtr == nullptr) return badArgument("zelsIirlInitBq", "tapStPtr==0", kUnit, __LINE__);
     if (taps == nullptr) return badArgument("zelsIirlInitBq", "taps==0", kUnit, __LINE__);
     if (numQuads <= 0) return badArgument("zelsIirlInitBq", "numQuads <= 0", kUnit, __LINE__);
+    // The tap state's order, twice the section count, must fit in 32 bits.
+    if (numQuads > INT32_MAX / 2)
+        return badArgument("zelsIirlInitBq", "numQuads is out of range", kUnit, __LINE__);
     if (iirType < 0 || iirType > 2)
         return badArgument("zelsIirlInitBq", "iirType is out of range", kUnit, __LINE__);
     if (iirType == IirTypeHandOver && *reinterpret_cast<float**>(taps) == nullptr)
