@@ -252,8 +252,9 @@ VANTOREL_API void VANTOREL_CALL zelsIirlInit(int32_t iirType, float* taps, int32
  * sections, rounded once), positions 4s+1..4s+4 hold a1/a0, a2/a0, b1/b0,
  * b2/b0 of section s; positions 4Q+1..6Q-1 keep stale values.
  * IirTypeHandOver works as for zelsIirlInit.
- * Reports: "tapStPtr==0", "taps==0", "numQuads <= 0", "iirType is out of
- * range", "*((float**)taps)==0", then "taps[?] equals zero" when a section's
+ * Reports: "tapStPtr==0", "taps==0", "numQuads <= 0", "numQuads is out of
+ * range" (above INT32_MAX/2, whose order would not fit in 32 bits), "iirType
+ * is out of range", "*((float**)taps)==0", then "taps[?] equals zero" when a section's
  * b0, or then its a0, is +-0 or a NaN; the sections before it are already
  * rewritten and position 0 still holds the first b0: such a tap state must
  * not be used for filtering. */
