@@ -60,8 +60,8 @@ inline Lanes load(const double* p, int v) { return {_mm_loadu_pd(p + 2 * v)}; }
 inline void store(double* p, int v, Lanes q) { _mm_storeu_pd(p + 2 * v, q.v); }
 
 // Ticks t = tBegin..tEnd-1, in which every section has a pair: section 0 takes pair t and
-// the last section gives the outputs of pair t - kLag*(Q - 1). The recurrence's state w1, w2
-// stays in registers; the outputs handed over go through memory, off its path.
+// the last section gives the outputs of pair t - kLag*(Q - 1). w1, on the recurrence's path,
+// stays in registers; w2 and the outputs handed over go through memory, off that path.
 template <int Groups>
 void vectorTicks(Pipeline& p, ptrdiff_t Q, float G, const float* x, float* y, ptrdiff_t tBegin,
                  ptrdiff_t tEnd) {
