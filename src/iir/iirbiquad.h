@@ -1,4 +1,4 @@
-// The pipelined biquad cascade for real samples: the state it runs on, the fill and drain
+// The pipelined biquad cascade for real and complex samples: the state it runs on, the fill and drain
 // of the pipeline, and the vector ticks between, one form per instruction set.
 #pragma once
 
@@ -13,11 +13,12 @@ namespace vantorel {
 // path of the recurrence, which is wa -> wb -> w1 as stored -> the next pair's wa.
 constexpr ptrdiff_t kLag = 2;
 
-// The cascade while a block runs, one entry per section, padded with sections of zeros to
-// whole vectors: coefficients, w1 and w2 as stored (float values in double), and the outputs
-// ya, yb (unrounded) of the last two ticks: at tick t, outA[t % 2] and outB[t % 2] hold
-// those of tick t-2, which the next sections take, and each section overwrites its own with
-// those of tick t.
+// The cascade while a block runs, one entry per section (real samples) or per part of a
+// section (complex samples: real part, imaginary part), padded with zeros to whole vectors: coefficients, w1
+// and w2 as stored (float values in double), and the outputs ya, yb (unrounded) of the last two ticks: at
+// tick t, outA[t % 2] and outB[t % 2] hold those of tick t-2, which the next sections take, and each section
+// overwrites its own with those of tick t. Delay values, coefficients and outputs of an entry are those of
+// its section and part.
 struct Pipeline {
     double a1[kPipelinedSections], a2[kPipelinedSections], b1[kPipelinedSections], b2[kPipelinedSections];
     double w1[kPipelinedSections], w2[kPipelinedSections];
@@ -40,5 +41,12 @@ VectorTicksFn vectorTicksAvx2(ptrdiff_t Q);
 // than kPipelinedSections): the reference's grouping into steps, bit for bit.
 void pipelinedFilter(VectorTicksFn (*ticksFor)(ptrdiff_t Q), const IirTapState& tapSt, float* z,
                      const float* in, float* out, ptrdiff_t first, ptrdiff_t end);
+
+// Complex samples through a biquad cascade of 1..kPipelinedComplexSections sections, the two
+// parts of each section side by side in one vector of doubles; samples first..end-1 as the
+// reference's complex kernel groups them, bit for bit.
+constexpr ptrdiff_t kPipelinedComplexSections = kPipelinedSections / 2;
+void pipelinedComplexBiquads(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
+                             ptrdiff_t end);
 
 }  // namespace vantorel

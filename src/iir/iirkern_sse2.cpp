@@ -4,6 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "iir/iirbiquad.h"
 #include "iir/iirkern.h"
 #include "iir/iirops.h"
 
@@ -122,14 +123,17 @@ void biquadCascade(const float* taps, int32_t Q, float* z, const float* in, floa
 
 }  // namespace
 
-// Order 1 feeds the imaginary part back as stored and the real part unrounded: the
+// Biquad cascades of up to kPipelinedComplexSections sections run as a pipeline across their
+// sections. Order 1 feeds the imaginary part back as stored and the real part unrounded: the
 // parts differ there, so that path stays with the reference.
 void complexFilterSse2(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
                        ptrdiff_t end) {
     const float* b = tapSt.taps;
     const float* a = tapSt.taps + tapSt.order;  // a[i] = ai for i = 1..N
-    if (tapSt.kind == IirKindBiquad)
-        return biquadCascade(tapSt.taps, tapSt.order / 2, z, in, out, first, end);
+    const int32_t Q = tapSt.order / 2;
+    if (tapSt.kind == IirKindBiquad && Q >= 1 && Q <= kPipelinedComplexSections)
+        return pipelinedComplexBiquads(tapSt, z, in, out, first, end);
+    if (tapSt.kind == IirKindBiquad) return biquadCascade(tapSt.taps, Q, z, in, out, first, end);
     if (tapSt.order == 0) return directOrder0(b, in, out, first, end);
     if (tapSt.order == 1) return complexFilterReference(tapSt, z, in, out, first, end);
     directOrderN(b, a, tapSt.order, z, in, out, first, end);
