@@ -21,6 +21,17 @@
 
 #include <stdint.h>
 
+/** @def VANTOREL_VERSION_MAJOR
+ * Version of this interface, major part: it changes only when a program built against an
+ * earlier header might no longer link or run, and it is the shared object's SONAME suffix. */
+/** @def VANTOREL_VERSION_MINOR
+ * Version, minor part: additions that keep every earlier program working. */
+/** @def VANTOREL_VERSION_PATCH
+ * Version, patch part: corrections that change no interface. */
+#define VANTOREL_VERSION_MAJOR 1
+#define VANTOREL_VERSION_MINOR 0
+#define VANTOREL_VERSION_PATCH 0
+
 /** @def VANTOREL_CALL
  * The calling convention of every exported function: `__cdecl` with undecorated names on
  * Windows, the platform's C convention elsewhere. */
