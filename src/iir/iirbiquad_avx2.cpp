@@ -1,6 +1,6 @@
 // AVX2 vector ticks of the pipelined real-sample biquad cascade: four sections to a vector
-// of doubles, for cascades long enough that the SSE2 ticks are bound by the operations they
-// issue rather than by the recurrence.
+// of doubles, for cascades long enough that the SSE2 ticks are bound by the number of operations
+// rather than by the recurrence.
 #include <immintrin.h>
 #include <stddef.h>
 
