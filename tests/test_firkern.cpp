@@ -83,15 +83,11 @@ std::vector<uint32_t> tapsOf(Kind kind, size_t n, uint32_t seed) {
 
 const Kind kKinds[] = {Kind::Patterns, Kind::IsolatedSpecials, Kind::Floats, Kind::Cancelling};
 
-// "" when got equals want bit for bit, else the first difference. Where two NaNs meet in one
-// product or sum, which one comes out depends on the operand order the compiler picks (the
-// scalar reference itself is not consistent in that), so raw patterns (`anyNaN`) only require
-// a NaN where the reference has one; every other kind is compared bit for bit, NaN payloads included.
-std::string difference(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, bool anyNaN) {
+// "" when got equals want bit for bit, NaN payloads included, else the first difference.
+std::string difference(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want) {
     if (got.size() != want.size()) return "sizes differ";
-    const auto isNaN = [](uint32_t b) { return (b & 0x7FFFFFFFu) > 0x7F800000u; };
     for (size_t i = 0; i < got.size(); ++i) {
-        if (got[i] == want[i] || (anyNaN && isNaN(got[i]) && isNaN(want[i]))) continue;
+        if (got[i] == want[i]) continue;
         std::ostringstream s;
         s << "at " << i << " got " << std::hex << got[i] << " want " << want[i];
         return s.str();
@@ -127,7 +123,7 @@ TEST(FirKernels, PairedStretchMatchesTheReferenceBitForBit) {
                     const float* x0 = x.data() + inOff + N - 1;
                     pairedStretchReference(t.data(), N, x0, want.data(), count);
                     v.kernels.pairedStretch(t.data(), N, x0, got.data(), count);
-                    ASSERT_EQ(difference(got.patterns(), want.patterns(), kind == Kind::Patterns), "")
+                    ASSERT_EQ(difference(got.patterns(), want.patterns()), "")
                         << v.name << " kind " << static_cast<int>(kind) << " N " << N << " count " << count;
                     ASSERT_TRUE(got.guardIntact()) << v.name << " N " << N << " count " << count;
                 }
@@ -163,7 +159,7 @@ TEST(FirKernels, StridedSumsMatchTheReferenceBitForBit) {
                         const float* x0 = x.data() + inOff + back;
                         stridedSumsReference(t.data(), N, r.U, r.u, x0, r.xStep, want.data(), r.yStep, c);
                         v.kernels.stridedSums(t.data(), N, r.U, r.u, x0, r.xStep, got.data(), r.yStep, c);
-                        ASSERT_EQ(difference(got.patterns(), want.patterns(), kind == Kind::Patterns), "")
+                        ASSERT_EQ(difference(got.patterns(), want.patterns()), "")
                             << v.name << " U " << r.U << " u " << r.u << " step " << r.xStep << " N " << N
                             << " count " << c;
                         ASSERT_TRUE(got.guardIntact()) << v.name << " N " << N << " count " << c;
@@ -247,7 +243,7 @@ TEST_F(ForcedKernels, SingleRateFilteringIsTheSameWithEveryVariant) {
                 const Filtered want = filterWith(Isa::Scalar, taps, {}, history, input, blocks);
                 for (const Variant& v : fastVariants()) {
                     const Filtered got = filterWith(v.isa, taps, {}, history, input, blocks);
-                    ASSERT_EQ(difference(got.out, want.out, kind == Kind::Patterns), "")
+                    ASSERT_EQ(difference(got.out, want.out), "")
                         << v.name << " N " << N << " blocks " << blocks.size() << " first " << blocks[0];
                     ASSERT_EQ(got.line, want.line) << v.name << " N " << N;
                 }
@@ -271,7 +267,7 @@ TEST_F(ForcedKernels, LongFiltersAroundTheWindowLimitAreTheSameWithEveryVariant)
                 const Filtered want = filterWith(Isa::Scalar, taps, {}, history, input, blocks);
                 for (const Variant& v : fastVariants()) {
                     const Filtered got = filterWith(v.isa, taps, {}, history, input, blocks);
-                    ASSERT_EQ(difference(got.out, want.out, false), "") << v.name << " N " << N;
+                    ASSERT_EQ(difference(got.out, want.out), "") << v.name << " N " << N;
                     ASSERT_EQ(got.line, want.line) << v.name << " N " << N;
                 }
             }
@@ -296,12 +292,76 @@ TEST_F(ForcedKernels, MultiRateFilteringIsTheSameWithEveryVariant) {
                     const Filtered want = filterWith(Isa::Scalar, taps, r, history, input, blocks);
                     for (const Variant& v : fastVariants()) {
                         const Filtered got = filterWith(v.isa, taps, r, history, input, blocks);
-                        ASSERT_EQ(difference(got.out, want.out, kind == Kind::Patterns), "")
+                        ASSERT_EQ(difference(got.out, want.out), "")
                             << v.name << " U " << r.U << " D " << r.D << " N " << N;
                         ASSERT_EQ(got.line, want.line) << v.name << " U " << r.U << " N " << N;
                     }
                 }
             }
+        }
+    }
+    EXPECT_TRUE(reports().empty());
+}
+
+TEST(FirKernels, TheStackWindowRefusesWhatDoesNotFit) {
+    // History N - 1 plus count inputs must fit in the window's 1024 floats, without the
+    // sum wrapping for tap counts near the largest 32-bit length.
+    const struct {
+        int32_t N, count;
+        bool fits;
+    } rows[] = {{2, 1, true},
+                {2, 1023, true},
+                {2, 1024, false},
+                {1000, 25, true},
+                {1000, 26, false},
+                {1025, 1, false},
+                {INT32_MAX, 1, false},
+                {INT32_MAX, 2, false},
+                {INT32_MAX, 1024, false},
+                {INT32_MAX - 1, 3, false},
+                {2, INT32_MAX, false}};
+    for (const auto& r : rows)
+        EXPECT_EQ(firstStretchFitsWindow(r.N, r.count), r.fits) << "N " << r.N << " count " << r.count;
+}
+
+TEST(FirKernels, PolyphaseBranchesOfTheLargestFactorStopAtTheLastTap) {
+    // U = INT32_MAX: after t[u] the next tap index u + U lies beyond every 32-bit length.
+    // Taps (1, 2): branch 0 gives 1*x, branch 1 gives 2*x, a branch beyond the taps +0.0.
+    const float t[] = {1.0f, 2.0f};
+    std::vector<float> x(40);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(3 + 2 * i);
+    for (int32_t u : {0, 1, 2, INT32_MAX - 1}) {
+        const float factor = u < 2 ? t[u] : 0.0f;
+        EXPECT_EQ(bits(sequentialSum(t, 2, INT32_MAX, u, x.data() + 5, -1)), bits(factor * x[5]))
+            << "u " << u;
+        for (const Variant& v : fastVariants()) {
+            // Every lane width and the tail: 19 outputs, newest inputs two apart.
+            std::vector<float> y(19, -1.0f);
+            v.kernels.stridedSums(t, 2, INT32_MAX, u, x.data(), 2, y.data(), 1, 19);
+            for (size_t j = 0; j < y.size(); ++j)
+                ASSERT_EQ(bits(y[j]), bits(factor * x[2 * j])) << v.name << " u " << u << " j " << j;
+        }
+    }
+}
+
+TEST_F(ForcedKernels, NaNPayloadsFollowTheOperandOrderOfEverySum) {
+    // Taps (1, NaN A, 1, 1, 1, 1), input NaN B at every fifth sample, 1.5 elsewhere, zero
+    // history. The product t[1]*x is A in every output, also where x is B (tap first); an
+    // output whose newest sample is B starts its sum with 1*B, and B then stays against A
+    // (sum first, and the pair's first product first). So y[n] is B where n is a multiple
+    // of 5 and A elsewhere, in every grouping and block split.
+    const uint32_t A = 0x7FC00A00u, B = 0xFFC00B00u;
+    const std::vector<uint32_t> taps = {0x3F800000u, A, 0x3F800000u, 0x3F800000u, 0x3F800000u, 0x3F800000u};
+    std::vector<uint32_t> input(40, 0x3FC00000u);
+    for (size_t n = 0; n < input.size(); n += 5) input[n] = B;
+    const std::vector<uint32_t> zeros(5, 0);
+    for (Isa isa : {Isa::Scalar, Isa::Sse2, Isa::Avx2}) {
+        if (isa == Isa::Avx2 && !cpuHasAvx2()) continue;
+        for (const std::vector<int32_t>& blocks : {std::vector<int32_t>{40}, {3, 4, 33}, {7, 2, 31}}) {
+            const Filtered got = filterWith(isa, taps, {}, zeros, input, blocks);
+            for (size_t n = 0; n < got.out.size(); ++n)
+                ASSERT_EQ(got.out[n], n % 5 == 0 ? B : A)
+                    << "isa " << static_cast<int>(isa) << " blocks " << blocks[0] << " n " << n;
         }
     }
     EXPECT_TRUE(reports().empty());

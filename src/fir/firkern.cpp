@@ -3,6 +3,7 @@
 
 #include "core/bits.h"
 #include "core/dispatch.h"
+#include "fir/ordered.h"
 
 namespace vantorel {
 
@@ -11,9 +12,12 @@ void pushSample(float* d, int32_t len, const float* sample) {
     storeBits(d, loadBits(sample));
 }
 
+int32_t branchTerms(int32_t N, int32_t U, int32_t u) { return u < N ? (N - 1 - u) / U + 1 : 0; }
+
 float sequentialSum(const float* t, int32_t N, int32_t U, int32_t u, const float* s, ptrdiff_t step) {
+    const int32_t terms = branchTerms(N, U, u);
     double y = 0.0;
-    for (int32_t j = u; j < N; j += U, s += step) y = y + static_cast<double>(t[j]) * *s;
+    for (int32_t k = 0; k < terms; ++k) y = addOrdered(y, mulOrdered(t[u + ptrdiff_t{k} * U], s[k * step]));
     return static_cast<float>(y);
 }
 
@@ -21,14 +25,14 @@ void pairedSums(const float* t, int32_t N, const float* xn, float* yn) {
     double y0 = 0.0, y1 = 0.0;
     int32_t k = 0;
     if (N % 2 != 0) {
-        y0 = static_cast<double>(t[0]) * xn[0];
-        y1 = static_cast<double>(t[0]) * xn[1];
+        y0 = mulOrdered(t[0], xn[0]);
+        y1 = mulOrdered(t[0], xn[1]);
         k = 1;
     }
     for (; k < N; k += 2) {
         const double tk = t[k], tk1 = t[k + 1];
-        y0 = y0 + (tk * xn[-k] + tk1 * xn[-k - 1]);
-        y1 = y1 + (tk * xn[1 - k] + tk1 * xn[-k]);
+        y0 = addOrdered(y0, addOrdered(mulOrdered(tk, xn[-k]), mulOrdered(tk1, xn[-k - 1])));
+        y1 = addOrdered(y1, addOrdered(mulOrdered(tk, xn[1 - k]), mulOrdered(tk1, xn[-k])));
     }
     yn[0] = static_cast<float>(y0);
     yn[1] = static_cast<float>(y1);
@@ -56,9 +60,16 @@ namespace {
 // first stretch reads, so that output n is a sequential sum backwards from window[N-1+n].
 constexpr int32_t kWindow = 1024;
 
+}  // namespace
+
+// In 64 bits: N - 1 + count wraps in 32 bits for tap counts near the largest length.
+bool firstStretchFitsWindow(int32_t N, int32_t count) { return int64_t{N} - 1 + count <= kWindow; }
+
+namespace {
+
 void firstStretchWindowed(StridedSumsFn sums, const float* t, int32_t N, float* d, const float* x, float* y,
                           int32_t count) {
-    if (N - 1 + count > kWindow) return firstStretchReference(t, N, d, x, y, count);
+    if (!firstStretchFitsWindow(N, count)) return firstStretchReference(t, N, d, x, y, count);
     float window[kWindow];
     for (int32_t i = 0; i < N - 1; ++i) storeBits(window + i, loadBits(d + N - 2 - i));
     for (int32_t n = 0; n < count; ++n) storeBits(window + N - 1 + n, loadBits(x + n));

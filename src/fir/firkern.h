@@ -12,6 +12,10 @@ namespace vantorel {
 // Moves d[0..len-2] one place towards the end (d[len-1] drops out) and stores the new sample in d[0].
 void pushSample(float* d, int32_t len, const float* sample);
 
+// The number of taps t[u], t[u+U], ... below N: the terms of polyphase branch u. Counted
+// rather than stepped to, since u + U can pass the largest 32-bit value.
+int32_t branchTerms(int32_t N, int32_t U, int32_t u);
+
 // Sum of t[u + k*U] * s[k*step] over k while u + k*U < N, the products added one
 // at a time in increasing k from 0.0, rounded once to float. `s` is the newest
 // sample; `step` walks towards older ones (+1 in the delay line, -1 in the input).
@@ -25,6 +29,8 @@ void pairedSums(const float* t, int32_t N, const float* xn, float* yn);
 // the history: each input in turn is pushed into the delay line d and the output summed
 // from it; the delay line ends as those pushes leave it. The fast forms copy the history
 // and the inputs into a window on the stack (when it fits) and sum from there.
+// Whether the N - 1 history values and count inputs fit in the fast forms' stack window.
+bool firstStretchFitsWindow(int32_t N, int32_t count);
 using FirstStretchFn = void (*)(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
 void firstStretchReference(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
 void firstStretchSse2(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);

@@ -1,5 +1,6 @@
 // AVX2 kernels of FIR block filtering: four double lanes. Products and sums stay
-// separate instructions: a fused form would not fix which NaN wins.
+// separate instructions with their first operand first, so that the same NaN wins as in
+// the scalar reference.
 #include <immintrin.h>
 
 #include "fir/firlanes.h"
@@ -13,8 +14,16 @@ struct Avx2Lanes {
     static constexpr int kLanes = 4;
     static V zero() { return _mm256_setzero_pd(); }
     static V set1(double a) { return _mm256_set1_pd(a); }
-    static V add(V a, V b) { return _mm256_add_pd(a, b); }
-    static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
+    static V add(V a, V b) {
+        V r;
+        asm("vaddpd %2, %1, %0" : "=x"(r) : "x"(a), "x"(b));
+        return r;
+    }
+    static V mul(V a, V b) {
+        V r;
+        asm("vmulpd %2, %1, %0" : "=x"(r) : "x"(a), "x"(b));
+        return r;
+    }
     static V load(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
     static V load(const float* p, ptrdiff_t step) {
         const __m128 lo = _mm_unpacklo_ps(_mm_load_ss(p), _mm_load_ss(p + step));

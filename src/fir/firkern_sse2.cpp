@@ -12,8 +12,15 @@ struct Sse2Lanes {
     static constexpr int kLanes = 2;
     static V zero() { return _mm_setzero_pd(); }
     static V set1(double a) { return _mm_set1_pd(a); }
-    static V add(V a, V b) { return _mm_add_pd(a, b); }
-    static V mul(V a, V b) { return _mm_mul_pd(a, b); }
+    // The first operand stays first (its NaN wins), which the intrinsics would not fix.
+    static V add(V a, V b) {
+        asm("addpd %1, %0" : "+x"(a) : "x"(b));
+        return a;
+    }
+    static V mul(V a, V b) {
+        asm("mulpd %1, %0" : "+x"(a) : "x"(b));
+        return a;
+    }
     static V load(const float* p) {
         return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
     }

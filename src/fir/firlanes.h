@@ -12,7 +12,8 @@ namespace vantorel {
 
 namespace {
 
-// A set of lanes offers: V, a vector of kLanes doubles; zero, set1, add and mul per lane;
+// A set of lanes offers: V, a vector of kLanes doubles; zero, set1, and add and mul per
+// lane with the first operand's NaN winning;
 // load(p) of kLanes consecutive floats and load(p, step) of floats step apart, widened to
 // double; store(p, v) and store(p, step, v), each lane rounded once to float.
 
@@ -55,8 +56,9 @@ inline void stridedLanes(const float* t, int32_t N, int32_t U, int32_t u, const 
     typename Ln::V acc[B];
 #pragma GCC unroll 8
     for (int b = 0; b < B; ++b) acc[b] = Ln::zero();
-    for (int32_t j = u; j < N; j += U, --x) {
-        const auto tj = Ln::set1(t[j]);
+    const int32_t terms = branchTerms(N, U, u);
+    for (int32_t k = 0; k < terms; ++k, --x) {
+        const auto tj = Ln::set1(t[u + ptrdiff_t{k} * U]);
 #pragma GCC unroll 8
         for (int b = 0; b < B; ++b) acc[b] = Ln::add(acc[b], Ln::mul(tj, Ln::load(x + W * b * xStep, xStep)));
     }
@@ -69,8 +71,8 @@ template <class Ln>
 void pairedStretchOn(const float* t, int32_t N, const float* x, float* y, int32_t count) {
     constexpr int W = Ln::kLanes;
     int32_t n = 0;
-    for (; n + 4 * W <= count; n += 4 * W) pairedLanes<Ln, 4>(t, N, x + n, y + n);
-    for (; n + W <= count; n += W) pairedLanes<Ln, 1>(t, N, x + n, y + n);
+    for (; n <= count - 4 * W; n += 4 * W) pairedLanes<Ln, 4>(t, N, x + n, y + n);
+    for (; n <= count - W; n += W) pairedLanes<Ln, 1>(t, N, x + n, y + n);
     pairedStretchReference(t, N, x + n, y + n, count - n);
 }
 
