@@ -135,7 +135,7 @@ void VANTOREL_CALL zelsFirlInit(float* taps, int32_t tapsLen, FirTapState* tapSt
 void VANTOREL_CALL zelsFirlSetTaps(const float* taps, FirTapState* tapStPtr) {
     if (tapStPtr == nullptr) return badArgument("zelsFirlSetTaps", "Null buffer pointer", kUnit, __LINE__);
 
-    const ptrdiff_t bytes = static_cast<ptrdiff_t>(tapStPtr->tapsLen) * 4;
+    const int64_t bytes = int64_t{tapStPtr->tapsLen} * 4;
     if (taps == nullptr)
         fillBytes(tapStPtr->taps, 0, bytes);
     else
@@ -163,7 +163,7 @@ void VANTOREL_CALL zelsFirlSetDlyl(const FirTapState* tapStPtr, const float* his
     // Single-rate keeps its last element as a working slot, outside the history.
     const int32_t n = tapStPtr->multiRate == 0 ? dlyStPtr->delayLen - 1 : dlyStPtr->delayLen;
     if (history == nullptr) {
-        fillBytes(d, 0, static_cast<ptrdiff_t>(dlyStPtr->delayLen) * 4);
+        fillBytes(d, 0, int64_t{dlyStPtr->delayLen} * 4);
     } else if (history == d) {
         // A loaded line is already newest first: reversing it again would undo that.
         if (dlyStPtr->delayLoaded != 0) return;
