@@ -170,6 +170,34 @@ TEST(FirKernels, StridedSumsMatchTheReferenceBitForBit) {
     }
 }
 
+TEST(FirKernels, LongRunsOfStridedSumsMatchTheReferenceAcrossChunks) {
+    // Newest samples one or two apart are summed from chunks of widened phases: runs of
+    // several chunks, branches of up to 256 terms and just beyond, each a few outputs off a
+    // chunk boundary.
+    const struct {
+        int32_t N, U, u, xStep;
+    } rows[] = {{4, 1, 0, 1},   {70, 1, 0, 2},  {255, 1, 0, 1}, {256, 1, 0, 2}, {257, 1, 0, 1},
+                {300, 3, 1, 2}, {768, 3, 0, 1}, {771, 3, 2, 2}, {40, 5, 4, 1}};
+    for (const Variant& v : fastVariants()) {
+        for (Kind kind : {Kind::Patterns, Kind::Cancelling}) {
+            for (const auto& r : rows) {
+                const int32_t back = (r.N + r.U - 1) / r.U;
+                for (int32_t c : {1000, 1531, 1532, 1533, 4100}) {
+                    GuardedBuffer t(r.N, 1), x(back + c * r.xStep, 2), want(c, 3), got(c, 3);
+                    t.fill(tapsOf(kind, r.N, 7000 + r.N));
+                    x.fill(samplesOf(kind, x.size(), 7100 + c, r.N));
+                    const float* x0 = x.data() + back;
+                    stridedSumsReference(t.data(), r.N, r.U, r.u, x0, r.xStep, want.data(), 1, c);
+                    v.kernels.stridedSums(t.data(), r.N, r.U, r.u, x0, r.xStep, got.data(), 1, c);
+                    ASSERT_EQ(difference(got.patterns(), want.patterns()), "")
+                        << v.name << " N " << r.N << " step " << r.xStep << " count " << c;
+                    ASSERT_TRUE(got.guardIntact()) << v.name << " N " << r.N << " count " << c;
+                }
+            }
+        }
+    }
+}
+
 namespace {
 
 struct Rates {

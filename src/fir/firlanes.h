@@ -15,7 +15,10 @@ namespace {
 // A set of lanes offers: V, a vector of kLanes doubles; zero, set1, and add and mul per
 // lane with the first operand's NaN winning;
 // load(p) of kLanes consecutive floats and load(p, step) of floats step apart, widened to
-// double; store(p, v) and store(p, step, v), each lane rounded once to float.
+// double; store(p, v) and store(p, step, v), each lane rounded once to float; loadEvenOdd(p,
+// even, odd) of 2*kLanes floats, split into the even and the odd positions and widened;
+// loadd(p) and stored(p, v) of kLanes doubles; kBlock, how many vectors of sums fit in the
+// registers beside a tap and a product.
 
 // Outputs y[0 .. B*kLanes-1]: lane m sums t[0]*x[m] alone first when N is odd, then
 // (t[k]*x[m-k] + t[k+1]*x[m-k-1]) for each coefficient pair.
@@ -76,11 +79,116 @@ void pairedStretchOn(const float* t, int32_t N, const float* x, float* y, int32_
     pairedStretchReference(t, N, x + n, y + n, count - n);
 }
 
-// stridedSumsReference on the lanes: eight outputs per step, then one vector, the rest alone.
+// Stores a vector of sums to y, y + yStep, ...: in one store where they are neighbours.
+template <class Ln>
+inline void storeSums(float* y, ptrdiff_t yStep, typename Ln::V v) {
+    if (yStep == 1)
+        Ln::store(y, v);
+    else
+        Ln::store(y, yStep, v);
+}
+
+// Room on the stack, in doubles, for one branch's taps and the phases of a chunk of its inputs.
+constexpr ptrdiff_t kPhaseRoom = 2048;
+
+// For outputs j whose newest samples are S apart (S = 1 or 2), term k = a*S + p of output j
+// reads x[(j - a)*S - p]: element j - a of phase p. Each phase is kept widened to double, so
+// that one term of W neighbouring outputs is W neighbouring doubles. Sums of B*W outputs:
+// tb the branch's taps as doubles, ph[p] phase p at the block's first output.
+template <class Ln, int S, int B>
+inline void phaseLanes(const double* tb, int32_t K, const double* const* ph, float* y, ptrdiff_t yStep) {
+    constexpr int W = Ln::kLanes;
+    typename Ln::V acc[B];
+#pragma GCC unroll 8
+    for (int b = 0; b < B; ++b) acc[b] = Ln::zero();
+    for (int32_t k = 0; k < K; ++k) {
+        const double* q = ph[k % S] - k / S;
+        const auto tk = Ln::set1(tb[k]);
+#pragma GCC unroll 8
+        for (int b = 0; b < B; ++b) acc[b] = Ln::add(acc[b], Ln::mul(tk, Ln::loadd(q + W * b)));
+    }
+#pragma GCC unroll 8
+    for (int b = 0; b < B; ++b) storeSums<Ln>(y + W * b * yStep, yStep, acc[b]);
+}
+
+// dst[i] = src[i] widened, for i < n.
+template <class Ln>
+inline void widen(double* dst, const float* src, ptrdiff_t n) {
+    constexpr int W = Ln::kLanes;
+    ptrdiff_t i = 0;
+    for (; i <= n - W; i += W) Ln::stored(dst + i, Ln::load(src + i));
+    for (; i < n; ++i) dst[i] = src[i];
+}
+
+// odd[i] = src[2i + 1] and even[i] = src[2i] widened, for i < n.
+template <class Ln>
+inline void widenSplit(double* even, double* odd, const float* src, ptrdiff_t n) {
+    constexpr int W = Ln::kLanes;
+    ptrdiff_t i = 0;
+    for (; i <= n - W; i += W) {
+        typename Ln::V e, o;
+        Ln::loadEvenOdd(src + 2 * i, e, o);
+        Ln::stored(even + i, e);
+        Ln::stored(odd + i, o);
+    }
+    for (; i < n; ++i) {
+        even[i] = src[2 * i];
+        odd[i] = src[2 * i + 1];
+    }
+}
+
+// stridedSumsReference for newest samples S = 1 or 2 apart and K >= 2 terms, through the
+// phases of chunks of outputs; each output keeps the reference's sum.
+template <class Ln, int S>
+void phaseSumsOn(const float* t, int32_t N, int32_t K, int32_t U, int32_t u, const float* x, float* y,
+                 ptrdiff_t yStep, int64_t count) {
+    constexpr int W = Ln::kLanes, B = Ln::kBlock;
+    double room[kPhaseRoom];
+    double* tb = room;
+    for (int32_t k = 0; k < K; ++k) tb[k] = t[u + ptrdiff_t{k} * U];
+    // Phase p reaches back[p] elements before the chunk's first output.
+    const ptrdiff_t back[2] = {(K - 1) / S, S == 2 ? (K - 2) / 2 : 0};
+    const ptrdiff_t chunk = (kPhaseRoom - K - back[0] - back[1]) / S;
+    for (int64_t jc = 0; jc < count; jc += chunk) {
+        const ptrdiff_t c = static_cast<ptrdiff_t>(count - jc < chunk ? count - jc : chunk);
+        const float* xc = x + jc * S;
+        const double* ph[2];
+        double* p0 = tb + K + back[0];
+        ph[0] = ph[1] = p0;
+        if (S == 1) {
+            widen<Ln>(p0 - back[0], xc - back[0], back[0] + c);
+        } else {
+            // Phase 1 is x[2r - 1]: both phases from the pairs (x[2r - 1], x[2r]), and phase 0's
+            // oldest element alone where it reaches one further back.
+            double* p1 = p0 + c + back[1];
+            ph[1] = p1;
+            widenSplit<Ln>(p1 - back[1], p0 - back[1], xc - 2 * back[1] - 1, back[1] + c);
+            if (back[0] > back[1]) p0[-back[0]] = xc[-2 * back[0]];
+        }
+        ptrdiff_t j = 0;
+        for (; j <= c - B * W; j += B * W) {
+            const double* at[2] = {ph[0] + j, ph[1] + j};
+            phaseLanes<Ln, S, B>(tb, K, at, y + (jc + j) * yStep, yStep);
+        }
+        for (; j <= c - W; j += W) {
+            const double* at[2] = {ph[0] + j, ph[1] + j};
+            phaseLanes<Ln, S, 1>(tb, K, at, y + (jc + j) * yStep, yStep);
+        }
+        stridedSumsReference(t, N, U, u, xc + j * S, S, y + (jc + j) * yStep, yStep, c - j);
+    }
+}
+
+// stridedSumsReference on the lanes. Newest samples one or two apart go through phases widened
+// once; other steps load each lane's sample on its own: eight outputs per step, then one vector.
 template <class Ln>
 void stridedSumsOn(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep, float* y,
                    ptrdiff_t yStep, int64_t count) {
     constexpr int W = Ln::kLanes;
+    const int32_t K = branchTerms(N, U, u);
+    if (K >= 4 && K <= kPhaseRoom / 8 && count >= Ln::kBlock * W && (xStep == 1 || xStep == 2)) {
+        if (xStep == 1) return phaseSumsOn<Ln, 1>(t, N, K, U, u, x, y, yStep, count);
+        return phaseSumsOn<Ln, 2>(t, N, K, U, u, x, y, yStep, count);
+    }
     int64_t j = 0;
     for (; j + 8 <= count; j += 8)
         stridedLanes<Ln, 8 / W>(t, N, U, u, x + j * xStep, xStep, y + j * yStep, yStep);
