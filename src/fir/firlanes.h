@@ -50,23 +50,47 @@ inline void pairedLanes(const float* t, int32_t N, const float* x, float* y) {
     for (int b = 0; b < B; ++b) Ln::store(y + W * b, acc[b]);
 }
 
-// Outputs y[j*yStep], j < B*kLanes, of sequential sums over t[u], t[u+U], ... from
-// x + j*xStep backwards.
+// Stores a vector of sums to y, y + yStep, ...: in one store where they are neighbours.
+template <class Ln>
+inline void storeSums(float* y, ptrdiff_t yStep, typename Ln::V v) {
+    if (yStep == 1)
+        Ln::store(y, v);
+    else
+        Ln::store(y, yStep, v);
+}
+
+// Outputs y[j*yStep] of sequential sums over the K taps t[u], t[u+U], ... from x + j*xStep
+// backwards, for the B vectors of lanes that start at j = min(b*kLanes, last).
 template <class Ln, int B>
-inline void stridedLanes(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
-                         float* y, ptrdiff_t yStep) {
+inline void stridedLanes(const float* t, int32_t K, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
+                         float* y, ptrdiff_t yStep, ptrdiff_t last) {
     constexpr int W = Ln::kLanes;
     typename Ln::V acc[B];
+    ptrdiff_t start[B];
 #pragma GCC unroll 8
-    for (int b = 0; b < B; ++b) acc[b] = Ln::zero();
-    const int32_t terms = branchTerms(N, U, u);
-    for (int32_t k = 0; k < terms; ++k, --x) {
-        const auto tj = Ln::set1(t[u + ptrdiff_t{k} * U]);
+    for (int b = 0; b < B; ++b) {
+        acc[b] = Ln::zero();
+        start[b] = W * b < last ? W * b : last;
+    }
+    for (int32_t k = 0; k < K; ++k, --x) {
+        const auto tk = Ln::set1(t[u + ptrdiff_t{k} * U]);
 #pragma GCC unroll 8
-        for (int b = 0; b < B; ++b) acc[b] = Ln::add(acc[b], Ln::mul(tj, Ln::load(x + W * b * xStep, xStep)));
+        for (int b = 0; b < B; ++b)
+            acc[b] = Ln::add(acc[b], Ln::mul(tk, Ln::load(x + start[b] * xStep, xStep)));
     }
 #pragma GCC unroll 8
-    for (int b = 0; b < B; ++b) Ln::store(y + W * b * yStep, yStep, acc[b]);
+    for (int b = 0; b < B; ++b) storeSums<Ln>(y + start[b] * yStep, yStep, acc[b]);
+}
+
+// The last `rest` outputs of a run, kLanes <= rest <= B*kLanes, in as many vectors as they
+// fill; the last vector ends at the last output, and the outputs it shares with the one
+// before are computed twice, to the same bits.
+template <class Ln, int B = Ln::kBlock>
+inline void stridedRest(const float* t, int32_t K, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
+                        float* y, ptrdiff_t yStep, ptrdiff_t rest) {
+    if constexpr (B > 1)
+        if (rest <= (B - 1) * Ln::kLanes) return stridedRest<Ln, B - 1>(t, K, U, u, x, xStep, y, yStep, rest);
+    stridedLanes<Ln, B>(t, K, U, u, x, xStep, y, yStep, rest - Ln::kLanes);
 }
 
 // pairedStretchReference on the lanes: four vectors per step, then one, the rest alone.
@@ -77,15 +101,6 @@ void pairedStretchOn(const float* t, int32_t N, const float* x, float* y, int32_
     for (; n <= count - 4 * W; n += 4 * W) pairedLanes<Ln, 4>(t, N, x + n, y + n);
     for (; n <= count - W; n += W) pairedLanes<Ln, 1>(t, N, x + n, y + n);
     pairedStretchReference(t, N, x + n, y + n, count - n);
-}
-
-// Stores a vector of sums to y, y + yStep, ...: in one store where they are neighbours.
-template <class Ln>
-inline void storeSums(float* y, ptrdiff_t yStep, typename Ln::V v) {
-    if (yStep == 1)
-        Ln::store(y, v);
-    else
-        Ln::store(y, yStep, v);
 }
 
 // Room on the stack, in doubles, for one branch's taps and the phases of a chunk of its inputs.
@@ -174,12 +189,18 @@ void phaseSumsOn(const float* t, int32_t N, int32_t K, int32_t U, int32_t u, con
             const double* at[2] = {ph[0] + j, ph[1] + j};
             phaseLanes<Ln, S, 1>(tb, K, at, y + (jc + j) * yStep, yStep);
         }
-        stridedSumsReference(t, N, U, u, xc + j * S, S, y + (jc + j) * yStep, yStep, c - j);
+        if (j < c && c >= W) {
+            // The last outputs in one vector that ends at the chunk's last output.
+            const double* at[2] = {ph[0] + c - W, ph[1] + c - W};
+            phaseLanes<Ln, S, 1>(tb, K, at, y + (jc + c - W) * yStep, yStep);
+        } else if (j < c) {
+            stridedSumsReference(t, N, U, u, xc + j * S, S, y + (jc + j) * yStep, yStep, c - j);
+        }
     }
 }
 
 // stridedSumsReference on the lanes. Newest samples one or two apart go through phases widened
-// once; other steps load each lane's sample on its own: eight outputs per step, then one vector.
+// once; other steps load each lane's samples on their own, kBlock vectors of outputs at a time.
 template <class Ln>
 void stridedSumsOn(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep, float* y,
                    ptrdiff_t yStep, int64_t count) {
@@ -189,12 +210,14 @@ void stridedSumsOn(const float* t, int32_t N, int32_t U, int32_t u, const float*
         if (xStep == 1) return phaseSumsOn<Ln, 1>(t, N, K, U, u, x, y, yStep, count);
         return phaseSumsOn<Ln, 2>(t, N, K, U, u, x, y, yStep, count);
     }
+    constexpr int B = Ln::kBlock;
     int64_t j = 0;
-    for (; j + 8 <= count; j += 8)
-        stridedLanes<Ln, 8 / W>(t, N, U, u, x + j * xStep, xStep, y + j * yStep, yStep);
-    for (; j + W <= count; j += W)
-        stridedLanes<Ln, 1>(t, N, U, u, x + j * xStep, xStep, y + j * yStep, yStep);
-    stridedSumsReference(t, N, U, u, x + j * xStep, xStep, y + j * yStep, yStep, count - j);
+    for (; j + B * W <= count; j += B * W)
+        stridedLanes<Ln, B>(t, K, U, u, x + j * xStep, xStep, y + j * yStep, yStep, B * W);
+    if (count - j >= W)
+        stridedRest<Ln>(t, K, U, u, x + j * xStep, xStep, y + j * yStep, yStep, count - j);
+    else
+        stridedSumsReference(t, N, U, u, x + j * xStep, xStep, y + j * yStep, yStep, count - j);
 }
 
 }  // namespace

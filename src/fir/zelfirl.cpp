@@ -91,13 +91,20 @@ void filterResampling(const FirTapState& tapSt, float* d, int32_t M, const float
     const int64_t fromInput = firstOutputFrom(U > N ? U : N, Pd, D);
     const int64_t stretchEnd = fromInput < grid ? fromInput : grid;
     int64_t q = 0, i = 0;  // the next input to arrive, the next output to compute
-    // First stretch: arriving inputs pass through the delay line, whose d[0] is the
-    // newest input at or before g.
-    for (int64_t g = 0; g < stretchEnd; ++g) {
-        if (g == Pu + q * U) pushSample(d, M, x + q++);
-        if (g == Pd + i * D) {
-            const int32_t u = static_cast<int32_t>((g - Pu + U) % U);
+    // First stretch, from one grid point that carries an input or an output to the next:
+    // an arriving input passes through the delay line first, so that d[0] is the newest
+    // input at or before an output's grid point g, input q - 1 at nextIn - U.
+    for (int64_t nextIn = Pu, nextOut = Pd;;) {
+        const int64_t g = nextIn < nextOut ? nextIn : nextOut;
+        if (g >= stretchEnd) break;
+        if (g == nextIn) {
+            pushSample(d, M, x + q++);
+            nextIn += U;
+        }
+        if (g == nextOut) {
+            const int32_t u = static_cast<int32_t>(g - (nextIn - U));
             y[i++] = sequentialSum(t, N, U, u, d, 1);
+            nextOut += D;
         }
     }
     // Second stretch: from here on every term lies inside the block. Outputs i and i + U
