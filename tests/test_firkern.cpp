@@ -29,9 +29,11 @@ struct Variant {
 
 // The fast variants this machine runs.
 std::vector<Variant> fastVariants() {
-    std::vector<Variant> v{{"sse2", Isa::Sse2, {firstStretchSse2, pairedStretchSse2, stridedSumsSse2}}};
+    std::vector<Variant> v{
+        {"sse2", Isa::Sse2, {firstStretchSse2, pairedStretchSse2, stridedSumsSse2, nullptr}}};
     if (cpuHasAvx2())
-        v.push_back({"avx2", Isa::Avx2, {firstStretchAvx2, pairedStretchAvx2, stridedSumsAvx2}});
+        v.push_back(
+            {"avx2", Isa::Avx2, {firstStretchAvx2, pairedStretchAvx2, stridedSumsAvx2, groupSumsAvx2}});
     return v;
 }
 
@@ -198,6 +200,41 @@ TEST(FirKernels, LongRunsOfStridedSumsMatchTheReferenceAcrossChunks) {
     }
 }
 
+TEST(FirKernels, GroupedBranchesMatchTheReferenceBitForBit) {
+    // Four neighbouring branches side by side: newest samples spread over up to four inputs,
+    // branches of equal and of unequal length (lanes that stop early), input steps of three
+    // and more, every count up to 30 with one to four lanes in the last period, guard zones.
+    const struct {
+        int32_t N, U, u[4], newest[4], xStep;
+    } rows[] = {{64, 8, {0, 1, 2, 3}, {0, 1, 2, 3}, 3},    {1024, 160, {0, 147, 134, 121}, {0, 0, 1, 2}, 147},
+                {70, 16, {5, 1, 13, 9}, {0, 1, 1, 3}, 15}, {30, 7, {6, 2, 5, 1}, {0, 1, 1, 2}, 4},
+                {20, 5, {0, 4, 3, 2}, {0, 0, 0, 0}, 3},    {9, 6, {2, 5, 1, 4}, {0, 1, 1, 2}, 5},
+                {500, 4, {0, 1, 2, 3}, {0, 1, 2, 3}, 3},   {40, 12, {11, 10, 9, 0}, {0, 1, 2, 3}, 11}};
+    if (!cpuHasAvx2()) GTEST_SKIP() << "no AVX2";
+    for (Kind kind : kKinds) {
+        for (const auto& r : rows) {
+            const std::vector<uint32_t> taps = tapsOf(kind, r.N, 9500 + r.N);
+            const int32_t back = (r.N + r.U - 1) / r.U;
+            for (int32_t c = 0; c <= 30; ++c) {
+                const size_t inOff = c % 4, outOff = (c / 2) % 4, outLen = c == 0 ? 0 : (c - 1) * r.U + 4;
+                GuardedBuffer t(r.N, 0), x(back + 3 + c * r.xStep, inOff), want(outLen, outOff),
+                    got(outLen, outOff);
+                t.fill(taps);
+                x.fill(samplesOf(kind, x.size(), 9600 + c, r.N));
+                want.fill(std::vector<uint32_t>{0x7FC0BEEFu});
+                got.fill(std::vector<uint32_t>{0x7FC0BEEFu});
+                const float* x0 = x.data() + back;
+                const int32_t full = 1 + c % 4;
+                groupSumsReference(t.data(), r.N, r.U, r.u, r.newest, x0, r.xStep, want.data(), r.U, c, full);
+                groupSumsAvx2(t.data(), r.N, r.U, r.u, r.newest, x0, r.xStep, got.data(), r.U, c, full);
+                ASSERT_EQ(difference(got.patterns(), want.patterns()), "")
+                    << "U " << r.U << " N " << r.N << " count " << c << " kind " << static_cast<int>(kind);
+                ASSERT_TRUE(got.guardIntact()) << "U " << r.U << " count " << c;
+            }
+        }
+    }
+}
+
 namespace {
 
 struct Rates {
@@ -305,8 +342,9 @@ TEST_F(ForcedKernels, LongFiltersAroundTheWindowLimitAreTheSameWithEveryVariant)
 }
 
 TEST_F(ForcedKernels, MultiRateFilteringIsTheSameWithEveryVariant) {
-    const Rates rows[] = {{1, 0, 2, 1, true}, {1, 0, 3, 0, true}, {2, 1, 1, 0, true}, {3, 2, 2, 1, true},
-                          {4, 0, 3, 2, true}, {5, 3, 1, 0, true}, {1, 0, 1, 0, true}};
+    const Rates rows[] = {{1, 0, 2, 1, true},   {1, 0, 3, 0, true}, {2, 1, 1, 0, true}, {3, 2, 2, 1, true},
+                          {4, 0, 3, 2, true},   {5, 3, 1, 0, true}, {1, 0, 1, 0, true}, {7, 3, 6, 5, true},
+                          {16, 9, 15, 2, true}, {9, 0, 4, 3, true}};
     for (Kind kind : kKinds) {
         for (const Rates& r : rows) {
             for (int32_t N = 1; N <= 70; N += 3) {

@@ -47,6 +47,13 @@ void stridedSumsReference(const float* t, int32_t N, int32_t U, int32_t u, const
     for (int64_t j = 0; j < count; ++j) y[j * yStep] = sequentialSum(t, N, U, u, x + j * xStep, -1);
 }
 
+void groupSumsReference(const float* t, int32_t N, int32_t U, const int32_t* u, const int32_t* newest,
+                        const float* x, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t count,
+                        int32_t full) {
+    for (int m = 0; m < 4; ++m)
+        stridedSumsReference(t, N, U, u[m], x + newest[m], xStep, y + m, yStep, m < full ? count : count - 1);
+}
+
 void firstStretchReference(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count) {
     for (int32_t n = 0; n < count; ++n) {
         pushSample(d, N, x + n);
@@ -91,9 +98,10 @@ void firstStretchAvx2(const float* t, int32_t N, float* d, const float* x, float
 
 namespace {
 
-constexpr FirKernels kReference = {firstStretchReference, pairedStretchReference, stridedSumsReference};
-constexpr FirKernels kSse2 = {firstStretchSse2, pairedStretchSse2, stridedSumsSse2};
-constexpr FirKernels kAvx2 = {firstStretchAvx2, pairedStretchAvx2, stridedSumsAvx2};
+constexpr FirKernels kReference = {firstStretchReference, pairedStretchReference, stridedSumsReference,
+                                   nullptr};
+constexpr FirKernels kSse2 = {firstStretchSse2, pairedStretchSse2, stridedSumsSse2, nullptr};
+constexpr FirKernels kAvx2 = {firstStretchAvx2, pairedStretchAvx2, stridedSumsAvx2, groupSumsAvx2};
 
 constinit KernelChoice<FirKernels> choice{&kReference, &kSse2, &kAvx2};
 

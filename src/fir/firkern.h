@@ -54,10 +54,25 @@ void stridedSumsSse2(const float* t, int32_t N, int32_t U, int32_t u, const floa
 void stridedSumsAvx2(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
                      float* y, ptrdiff_t yStep, int64_t count);
 
+// Four neighbouring multi-rate outputs side by side, over `count` periods: lane m has the
+// polyphase branch u[m] and, in period j, its newest sample at x + newest[m] + j*xStep, and
+// is stored at y[m + j*yStep]; lanes from `full` on have one period less. That is
+// stridedSumsReference for each lane. The fast form needs newest[] nondecreasing from 0 with
+// newest[3] <= 3, and xStep >= 3.
+using GroupSumsFn = void (*)(const float* t, int32_t N, int32_t U, const int32_t* u, const int32_t* newest,
+                             const float* x, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t count,
+                             int32_t full);
+void groupSumsReference(const float* t, int32_t N, int32_t U, const int32_t* u, const int32_t* newest,
+                        const float* x, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t count,
+                        int32_t full);
+void groupSumsAvx2(const float* t, int32_t N, int32_t U, const int32_t* u, const int32_t* newest,
+                   const float* x, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t count, int32_t full);
+
 struct FirKernels {
     FirstStretchFn firstStretch;
     PairedStretchFn pairedStretch;
     StridedSumsFn stridedSums;
+    GroupSumsFn groupSums;  // null where no fast form exists: lanes go branch by branch
 };
 
 // The kernels zelsbFirl runs: chosen on first use from the CPU (Avx2 where it has it, else Sse2).

@@ -49,7 +49,107 @@ struct Avx2Lanes {
     }
 };
 
+// Most terms a group takes; longer branches go one by one.
+constexpr int32_t kGroupTerms = 64;
+
+// A group's lanes: their taps side by side term by term (0 where a lane has no more terms),
+// which lanes each term still counts in, and how many terms all lanes have and the longest has.
+struct Group {
+    double taps[4 * kGroupTerms];
+    __m256i live[kGroupTerms];
+    int32_t kAll, kMax;
+    __m128i pick;  // lane m's sample within the four floats that end at lane 3's
+
+    // The sum plus one term; lanes past their last term keep their sum.
+    __m256d step(__m256d acc, int32_t k, __m128 samples) const {
+        const __m256d sum =
+            Avx2Lanes::add(acc, Avx2Lanes::mul(_mm256_loadu_pd(taps + 4 * k), _mm256_cvtps_pd(samples)));
+        return k < kAll ? sum : _mm256_blendv_pd(acc, sum, _mm256_castsi256_pd(live[k]));
+    }
+};
+
+// Periods j .. j+B-1 of a group (x3 at lane 3's newest sample in period j): one vector per
+// period, its samples loaded as the four floats that end at lane 3's.
+template <int B>
+inline void groupPeriods(const Group& g, const float* x3, ptrdiff_t xStep, float* y, ptrdiff_t yStep) {
+    __m256d acc[B];
+#pragma GCC unroll 8
+    for (int b = 0; b < B; ++b) acc[b] = _mm256_setzero_pd();
+    for (int32_t k = 0; k < g.kMax; ++k, --x3) {
+#pragma GCC unroll 8
+        for (int b = 0; b < B; ++b)
+            acc[b] = g.step(acc[b], k, _mm_permutevar_ps(_mm_loadu_ps(x3 + b * xStep - 3), g.pick));
+    }
+#pragma GCC unroll 8
+    for (int b = 0; b < B; ++b) _mm_storeu_ps(y + b * yStep, _mm256_cvtpd_ps(acc[b]));
+}
+
+// The last `rest` periods before y's period end, 1 <= rest <= B, in one block of as few
+// periods as cover them, ending there; periods computed twice get the same bits.
+template <int B>
+inline void groupRest(const Group& g, const float* x3, ptrdiff_t xStep, float* y, ptrdiff_t yStep,
+                      int64_t rest, int64_t before) {
+    if constexpr (B > 1)
+        if (before < B - rest) return groupRest<B - 1>(g, x3, xStep, y, yStep, rest, before);
+    groupPeriods<B>(g, x3 - (B - rest) * xStep, xStep, y - (B - rest) * yStep, yStep);
+}
+
+// One period with each lane's newest sample at s[m]; the first `stored` lanes are stored.
+inline void groupOne(const Group& g, const float* const* s, float* y, int stored) {
+    __m256d acc = _mm256_setzero_pd();
+    for (int32_t k = 0; k < g.kMax; ++k)
+        acc = g.step(acc, k, _mm_setr_ps(s[0][-k], s[1][-k], s[2][-k], s[3][-k]));
+    alignas(16) float out[4];
+    _mm_store_ps(out, _mm256_cvtpd_ps(acc));
+    for (int m = 0; m < stored; ++m) y[m] = out[m];
+}
+
 }  // namespace
+
+void groupSumsAvx2(const float* t, int32_t N, int32_t U, const int32_t* u, const int32_t* newest,
+                   const float* x, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t count, int32_t full) {
+    int32_t terms[4], kAll = INT32_MAX, kMax = 0;
+    for (int m = 0; m < 4; ++m) {
+        terms[m] = branchTerms(N, U, u[m]);
+        kAll = terms[m] < kAll ? terms[m] : kAll;
+        kMax = terms[m] > kMax ? terms[m] : kMax;
+    }
+    if (kMax > kGroupTerms || kAll == 0 || count < 2 || newest[0] != 0 || newest[3] > 3 || xStep < 3) {
+        for (int m = 0; m < 4; ++m)
+            stridedSumsAvx2(t, N, U, u[m], x + newest[m], xStep, y + m, yStep, m < full ? count : count - 1);
+        return;
+    }
+    Group g;
+    g.kAll = kAll;
+    g.kMax = kMax;
+    for (int32_t k = 0; k < kMax; ++k) {
+        int64_t on[4];
+        for (int m = 0; m < 4; ++m) {
+            on[m] = k < terms[m] ? -1 : 0;
+            g.taps[4 * k + m] = k < terms[m] ? t[u[m] + ptrdiff_t{k} * U] : 0.0;
+        }
+        g.live[k] = _mm256_setr_epi64x(on[0], on[1], on[2], on[3]);
+    }
+    g.pick =
+        _mm_setr_epi32(3 + newest[0] - newest[3], 3 + newest[1] - newest[3], 3 + newest[2] - newest[3], 3);
+    // Period 0 with a load per lane: the four floats that end at lane 3's oldest sample may
+    // begin before the block. From period 1 on, with xStep >= 3, they lie inside it.
+    const float* first[4] = {x + newest[0], x + newest[1], x + newest[2], x + newest[3]};
+    groupOne(g, first, y, 4);
+    // A last period that only the first `full` lanes have: the others read lane 0's samples.
+    const int64_t whole = full == 4 ? count : count - 1;
+    if (whole < count) {
+        const ptrdiff_t at = (count - 1) * xStep;
+        const float* last[4];
+        for (int m = 0; m < 4; ++m) last[m] = m < full ? first[m] + at : first[0] + at;
+        groupOne(g, last, y + (count - 1) * yStep, full);
+    }
+    constexpr int B = 6;
+    const float* x3 = x + newest[3];
+    int64_t j = 1;
+    for (; j + B <= whole; j += B) groupPeriods<B>(g, x3 + j * xStep, xStep, y + j * yStep, yStep);
+    if (j < whole) groupRest<B>(g, x3 + j * xStep, xStep, y + j * yStep, yStep, whole - j, j - 1);
+}
 
 void pairedStretchAvx2(const float* t, int32_t N, const float* x, float* y, int32_t count) {
     pairedStretchOn<Avx2Lanes>(t, N, x, y, count);

@@ -108,13 +108,31 @@ void filterResampling(const FirTapState& tapSt, float* d, int32_t M, const float
         }
     }
     // Second stretch: from here on every term lies inside the block. Outputs i and i + U
-    // share the polyphase branch u, their newest inputs D apart, so each run of them goes at once.
-    const StridedSumsFn stridedSums = firKernels().stridedSums;
-    for (int64_t first = i; first < numOut && first < i + U; ++first) {
-        const int64_t g = Pd + first * D;
-        const int64_t newest = (g - Pu) / U;
-        const int32_t u = static_cast<int32_t>(g - Pu - newest * U);
-        stridedSums(t, N, U, u, x + newest, D, y + first, U, (numOut - first + U - 1) / U);
+    // share the polyphase branch u, their newest inputs D apart, so each run of them goes at
+    // once; four neighbouring runs whose newest inputs lie within four samples go side by side.
+    const FirKernels& kernels = firKernels();
+    const int64_t end = numOut < i + U ? numOut : i + U;
+    for (int64_t first = i; first < end;) {
+        int32_t u[4], newest[4];
+        int64_t base = 0;
+        const int lanes = kernels.groupSums != nullptr && D >= 3 && end - first >= 4 ? 4 : 1;
+        for (int m = 0; m < lanes; ++m) {
+            const int64_t g = Pd + (first + m) * D, q = (g - Pu) / U;
+            if (m == 0) base = q;
+            u[m] = static_cast<int32_t>(g - Pu - q * U);
+            newest[m] = static_cast<int32_t>(q - base < 4 ? q - base : 4);
+        }
+        const int64_t runs = (numOut - first + U - 1) / U;  // the first lane's, the longest
+        if (lanes == 1 || newest[3] > 3) {
+            kernels.stridedSums(t, N, U, u[0], x + base, D, y + first, U, runs);
+            ++first;
+            continue;
+        }
+        // The runs of later lanes may be one shorter.
+        int32_t full = 1;
+        while (full < 4 && (numOut - first - full + U - 1) / U == runs) ++full;
+        kernels.groupSums(t, N, U, u, newest, x + base, D, y + first, U, runs, full);
+        first += 4;
     }
     refreshDelayLine(d, M, x, static_cast<int64_t>(L) * D);
 }
