@@ -60,11 +60,12 @@ struct Group {
     int32_t kAll, kMax;
     __m128i pick;  // lane m's sample within the four floats that end at lane 3's
 
-    // The sum plus one term; lanes past their last term keep their sum.
+    // The sum plus term k, in every lane (k < kAll) or in the lanes that still have it.
+    template <bool kEvery>
     __m256d step(__m256d acc, int32_t k, __m128 samples) const {
         const __m256d sum =
             Avx2Lanes::add(acc, Avx2Lanes::mul(_mm256_loadu_pd(taps + 4 * k), _mm256_cvtps_pd(samples)));
-        return k < kAll ? sum : _mm256_blendv_pd(acc, sum, _mm256_castsi256_pd(live[k]));
+        return kEvery ? sum : _mm256_blendv_pd(acc, sum, _mm256_castsi256_pd(live[k]));
     }
 };
 
@@ -75,10 +76,16 @@ inline void groupPeriods(const Group& g, const float* x3, ptrdiff_t xStep, float
     __m256d acc[B];
 #pragma GCC unroll 8
     for (int b = 0; b < B; ++b) acc[b] = _mm256_setzero_pd();
-    for (int32_t k = 0; k < g.kMax; ++k, --x3) {
+    int32_t k = 0;
+    for (; k < g.kAll; ++k, --x3) {
 #pragma GCC unroll 8
         for (int b = 0; b < B; ++b)
-            acc[b] = g.step(acc[b], k, _mm_permutevar_ps(_mm_loadu_ps(x3 + b * xStep - 3), g.pick));
+            acc[b] = g.step<true>(acc[b], k, _mm_permutevar_ps(_mm_loadu_ps(x3 + b * xStep - 3), g.pick));
+    }
+    for (; k < g.kMax; ++k, --x3) {
+#pragma GCC unroll 8
+        for (int b = 0; b < B; ++b)
+            acc[b] = g.step<false>(acc[b], k, _mm_permutevar_ps(_mm_loadu_ps(x3 + b * xStep - 3), g.pick));
     }
 #pragma GCC unroll 8
     for (int b = 0; b < B; ++b) _mm_storeu_ps(y + b * yStep, _mm256_cvtpd_ps(acc[b]));
@@ -97,8 +104,10 @@ inline void groupRest(const Group& g, const float* x3, ptrdiff_t xStep, float* y
 // One period with each lane's newest sample at s[m]; the first `stored` lanes are stored.
 inline void groupOne(const Group& g, const float* const* s, float* y, int stored) {
     __m256d acc = _mm256_setzero_pd();
-    for (int32_t k = 0; k < g.kMax; ++k)
-        acc = g.step(acc, k, _mm_setr_ps(s[0][-k], s[1][-k], s[2][-k], s[3][-k]));
+    for (int32_t k = 0; k < g.kMax; ++k) {
+        const __m128 samples = _mm_setr_ps(s[0][-k], s[1][-k], s[2][-k], s[3][-k]);
+        acc = k < g.kAll ? g.step<true>(acc, k, samples) : g.step<false>(acc, k, samples);
+    }
     alignas(16) float out[4];
     _mm_store_ps(out, _mm256_cvtpd_ps(acc));
     for (int m = 0; m < stored; ++m) y[m] = out[m];
