@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -214,17 +215,25 @@ TEST(FirKernels, GroupedBranchesMatchTheReferenceBitForBit) {
     for (Kind kind : kKinds) {
         for (const auto& r : rows) {
             const std::vector<uint32_t> taps = tapsOf(kind, r.N, 9500 + r.N);
-            const int32_t back = (r.N + r.U - 1) / r.U;
+            // The input runs exactly from the oldest sample a lane needs to the newest one,
+            // so that a sanitizer sees any read outside.
+            int32_t back = 0;
+            for (int m = 0; m < 4; ++m)
+                back = std::max(back, branchTerms(r.N, r.U, r.u[m]) - 1 - r.newest[m]);
             for (int32_t c = 0; c <= 30; ++c) {
-                const size_t inOff = c % 4, outOff = (c / 2) % 4, outLen = c == 0 ? 0 : (c - 1) * r.U + 4;
-                GuardedBuffer t(r.N, 0), x(back + 3 + c * r.xStep, inOff), want(outLen, outOff),
-                    got(outLen, outOff);
+                const size_t outOff = (c / 2) % 4, outLen = c == 0 ? 0 : (c - 1) * r.U + 4;
+                const int32_t full = 1 + c % 4;
+                int32_t newest = r.newest[3];
+                for (int m = 0; m < 4 && c > 0; ++m)
+                    newest = std::max(newest, r.newest[m] + (m < full ? c - 1 : c - 2) * r.xStep);
+                std::vector<float> x(back + newest + 1);
+                GuardedBuffer t(r.N, 0), want(outLen, outOff), got(outLen, outOff);
                 t.fill(taps);
-                x.fill(samplesOf(kind, x.size(), 9600 + c, r.N));
+                const std::vector<uint32_t> samples = samplesOf(kind, x.size(), 9600 + c, r.N);
+                memcpy(x.data(), samples.data(), 4 * x.size());
                 want.fill(std::vector<uint32_t>{0x7FC0BEEFu});
                 got.fill(std::vector<uint32_t>{0x7FC0BEEFu});
                 const float* x0 = x.data() + back;
-                const int32_t full = 1 + c % 4;
                 groupSumsReference(t.data(), r.N, r.U, r.u, r.newest, x0, r.xStep, want.data(), r.U, c, full);
                 groupSumsAvx2(t.data(), r.N, r.U, r.u, r.newest, x0, r.xStep, got.data(), r.U, c, full);
                 ASSERT_EQ(difference(got.patterns(), want.patterns()), "")

@@ -101,11 +101,13 @@ inline void groupRest(const Group& g, const float* x3, ptrdiff_t xStep, float* y
     groupPeriods<B>(g, x3 - (B - rest) * xStep, xStep, y - (B - rest) * yStep, yStep);
 }
 
-// One period with each lane's newest sample at s[m]; the first `stored` lanes are stored.
-inline void groupOne(const Group& g, const float* const* s, float* y, int stored) {
+// One period with each lane's newest sample at s[m] and its oldest at s[m] - last[m]: a lane
+// past its last term reads that again (its sum is kept). The first `stored` lanes are stored.
+inline void groupOne(const Group& g, const float* const* s, const int32_t* last, float* y, int stored) {
     __m256d acc = _mm256_setzero_pd();
     for (int32_t k = 0; k < g.kMax; ++k) {
-        const __m128 samples = _mm_setr_ps(s[0][-k], s[1][-k], s[2][-k], s[3][-k]);
+        const auto at = [&](int m) { return s[m][k < last[m] ? -k : -last[m]]; };
+        const __m128 samples = _mm_setr_ps(at(0), at(1), at(2), at(3));
         acc = k < g.kAll ? g.step<true>(acc, k, samples) : g.step<false>(acc, k, samples);
     }
     alignas(16) float out[4];
@@ -144,14 +146,19 @@ void groupSumsAvx2(const float* t, int32_t N, int32_t U, const int32_t* u, const
     // Period 0 with a load per lane: the four floats that end at lane 3's oldest sample may
     // begin before the block. From period 1 on, with xStep >= 3, they lie inside it.
     const float* first[4] = {x + newest[0], x + newest[1], x + newest[2], x + newest[3]};
-    groupOne(g, first, y, 4);
+    const int32_t oldest[4] = {terms[0] - 1, terms[1] - 1, terms[2] - 1, terms[3] - 1};
+    groupOne(g, first, oldest, y, 4);
     // A last period that only the first `full` lanes have: the others read lane 0's samples.
     const int64_t whole = full == 4 ? count : count - 1;
     if (whole < count) {
         const ptrdiff_t at = (count - 1) * xStep;
         const float* last[4];
-        for (int m = 0; m < 4; ++m) last[m] = m < full ? first[m] + at : first[0] + at;
-        groupOne(g, last, y + (count - 1) * yStep, full);
+        int32_t lastOldest[4];
+        for (int m = 0; m < 4; ++m) {
+            last[m] = (m < full ? first[m] : first[0]) + at;
+            lastOldest[m] = m < full ? oldest[m] : oldest[0];
+        }
+        groupOne(g, last, lastOldest, y + (count - 1) * yStep, full);
     }
     constexpr int B = 6;
     const float* x3 = x + newest[3];
