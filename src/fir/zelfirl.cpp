@@ -112,26 +112,46 @@ void filterResampling(const FirTapState& tapSt, float* d, int32_t M, const float
     // once; four neighbouring runs whose newest inputs lie within four samples go side by side.
     const FirKernels& kernels = firKernels();
     const int64_t end = numOut < i + U ? numOut : i + U;
-    for (int64_t first = i; first < end;) {
-        int32_t u[4], newest[4];
-        int64_t base = 0;
-        const int lanes = kernels.groupSums != nullptr && D >= 3 && end - first >= 4 ? 4 : 1;
-        for (int m = 0; m < lanes; ++m) {
-            const int64_t g = Pd + (first + m) * D, q = (g - Pu) / U;
-            if (m == 0) base = q;
-            u[m] = static_cast<int32_t>(g - Pu - q * U);
-            newest[m] = static_cast<int32_t>(q - base < 4 ? q - base : 4);
+    // The newest input and the branch of output `first`, stepped from output to output
+    // without dividing (64-bit division is a library call on the 32-bit build).
+    const int64_t g0 = Pd + i * D, dq = D / U, du = D % U;
+    int64_t newestIn = (g0 - Pu) / U, branch = g0 - Pu - newestIn * U;
+    const auto advance = [&](int64_t& qq, int64_t& uu) {
+        qq += dq;
+        uu += du;
+        if (uu >= U) {
+            uu -= U;
+            ++qq;
         }
-        const int64_t runs = (numOut - first + U - 1) / U;  // the first lane's, the longest
-        if (lanes == 1 || newest[3] > 3) {
-            kernels.stridedSums(t, N, U, u[0], x + base, D, y + first, U, runs);
+    };
+    // Each run has R outputs up to output i + split, one less after.
+    const int64_t R = (numOut - i + U - 1) / U, split = numOut - i - (R - 1) * U;
+    const auto runsFrom = [&](int64_t out) { return out - i < split ? R : R - 1; };
+    for (int64_t first = i; first < end;) {
+        int64_t laneQ[4] = {newestIn}, laneU[4] = {branch};
+        const bool grouped = kernels.groupSums != nullptr && D >= 3 && end - first >= 4;
+        for (int m = 1; grouped && m < 4; ++m) {
+            laneQ[m] = laneQ[m - 1];
+            laneU[m] = laneU[m - 1];
+            advance(laneQ[m], laneU[m]);
+        }
+        const int64_t runs = runsFrom(first);
+        if (!grouped || laneQ[3] - laneQ[0] > 3) {
+            kernels.stridedSums(t, N, U, static_cast<int32_t>(branch), x + newestIn, D, y + first, U, runs);
+            advance(newestIn, branch);
             ++first;
             continue;
         }
-        // The runs of later lanes may be one shorter.
-        int32_t full = 1;
-        while (full < 4 && (numOut - first - full + U - 1) / U == runs) ++full;
-        kernels.groupSums(t, N, U, u, newest, x + base, D, y + first, U, runs, full);
+        int32_t u[4], newest[4], full = 0;
+        for (int m = 0; m < 4; ++m) {
+            u[m] = static_cast<int32_t>(laneU[m]);
+            newest[m] = static_cast<int32_t>(laneQ[m] - laneQ[0]);
+            full += runsFrom(first + m) == runs;
+        }
+        kernels.groupSums(t, N, U, u, newest, x + newestIn, D, y + first, U, runs, full);
+        newestIn = laneQ[3];
+        branch = laneU[3];
+        advance(newestIn, branch);
         first += 4;
     }
     refreshDelayLine(d, M, x, static_cast<int64_t>(L) * D);
