@@ -133,13 +133,12 @@ void groupSumsAvx2(const float* t, int32_t N, int32_t U, const int32_t* u, const
     Group g;
     g.kAll = kAll;
     g.kMax = kMax;
+    // Masks made in a vector register: lane by lane stores read back as one vector would
+    // stall on store forwarding.
+    const __m256i termsOf = _mm256_setr_epi64x(terms[0], terms[1], terms[2], terms[3]);
     for (int32_t k = 0; k < kMax; ++k) {
-        int64_t on[4];
-        for (int m = 0; m < 4; ++m) {
-            on[m] = k < terms[m] ? -1 : 0;
-            g.taps[4 * k + m] = k < terms[m] ? t[u[m] + ptrdiff_t{k} * U] : 0.0;
-        }
-        g.live[k] = _mm256_setr_epi64x(on[0], on[1], on[2], on[3]);
+        for (int m = 0; m < 4; ++m) g.taps[4 * k + m] = k < terms[m] ? t[u[m] + ptrdiff_t{k} * U] : 0.0;
+        g.live[k] = _mm256_cmpgt_epi64(termsOf, _mm256_set1_epi64x(k));
     }
     g.pick =
         _mm_setr_epi32(3 + newest[0] - newest[3], 3 + newest[1] - newest[3], 3 + newest[2] - newest[3], 3);
@@ -160,7 +159,7 @@ void groupSumsAvx2(const float* t, int32_t N, int32_t U, const int32_t* u, const
         }
         groupOne(g, last, lastOldest, y + (count - 1) * yStep, full);
     }
-    constexpr int B = 6;
+    constexpr int B = sizeof(void*) == 8 ? 6 : 3;  // eight vector registers on the 32-bit build
     const float* x3 = x + newest[3];
     int64_t j = 1;
     for (; j + B <= whole; j += B) groupPeriods<B>(g, x3 + j * xStep, xStep, y + j * yStep, yStep);
