@@ -12,8 +12,6 @@ void pushSample(float* d, int32_t len, const float* sample) {
     storeBits(d, loadBits(sample));
 }
 
-int32_t branchTerms(int32_t N, int32_t U, int32_t u) { return u < N ? (N - 1 - u) / U + 1 : 0; }
-
 float sequentialSum(const float* t, int32_t N, int32_t U, int32_t u, const float* s, ptrdiff_t step) {
     const int32_t terms = branchTerms(N, U, u);
     double y = 0.0;

@@ -14,7 +14,7 @@ void pushSample(float* d, int32_t len, const float* sample);
 
 // The number of taps t[u], t[u+U], ... below N: the terms of polyphase branch u. Counted
 // rather than stepped to, since u + U can pass the largest 32-bit value.
-int32_t branchTerms(int32_t N, int32_t U, int32_t u);
+inline int32_t branchTerms(int32_t N, int32_t U, int32_t u) { return u < N ? (N - 1 - u) / U + 1 : 0; }
 
 // Sum of t[u + k*U] * s[k*step] over k while u + k*U < N, the products added one
 // at a time in increasing k from 0.0, rounded once to float. `s` is the newest
