@@ -11,6 +11,10 @@ if [ "${VANTOREL_SKIP_INSTALL:-0}" != 1 ]; then
   apt-get update
   apt-get install -y cmake ninja-build g++ pkg-config googletest libbenchmark-dev libfftw3-dev \
     g++-mingw-w64-i686 binutils-mingw-w64-i686 wine32:i386 wine
+  # The examples' checks and plot rendering, and the API reference.
+  apt-get install -y python3 chromium doxygen
+  apt-get install -y python3-numpy python3-scipy python3-pytest python3-venv python3-setuptools \
+    python3-pip python3-wheel
 fi
 
 jobs=$(nproc)
@@ -23,11 +27,16 @@ run() {
 }
 
 echo "== Linux x86-64"
-run build/linux -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON
+run build/linux -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DVANTOREL_RENDER_PLOTS=ON
+echo "== Python binding, installed in a fresh virtual environment"
+bash scripts/test-python.sh
 echo "== Linux, AddressSanitizer + UndefinedBehaviorSanitizer"
 run build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SANITIZE=ON
 echo "== Windows 32-bit DLL under Wine"
 run build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
+
+echo "== API reference (Doxygen, warnings are errors)"
+bash scripts/docs.sh
 
 echo "== Same bits on both builds"
 native=$(build/linux/bin/bits_digest)
