@@ -330,7 +330,9 @@ TEST_F(ForcedKernels, SingleRateFilteringIsTheSameWithEveryVariant) {
 TEST_F(ForcedKernels, LongFiltersAroundTheWindowLimitAreTheSameWithEveryVariant) {
     // The first stretch sums from a window of 1024 floats while history and block fit in it,
     // else from the delay line: tap counts on both sides, block lengths around the tap count.
-    for (int32_t N : {512, 513, 600}) {
+    // The paired outputs of up to 512 taps read the input widened in chunks of 2048 minus
+    // the history: blocks of several chunks.
+    for (int32_t N : {16, 100, 512, 513, 600}) {
         for (Kind kind : {Kind::IsolatedSpecials, Kind::Cancelling}) {
             const std::vector<uint32_t> taps = tapsOf(kind, N, 9000 + N);
             const std::vector<uint32_t> signal = samplesOf(kind, N - 1 + 2900, 9100 + N, N);

@@ -20,17 +20,28 @@ namespace {
 // loadd(p) and stored(p, v) of kLanes doubles; kBlock, how many vectors of sums fit in the
 // registers beside a tap and a product.
 
+// A vector of kLanes samples from p on, widened to double (or already double).
+template <class Ln>
+inline typename Ln::V samplesAt(const float* p) {
+    return Ln::load(p);
+}
+template <class Ln>
+inline typename Ln::V samplesAt(const double* p) {
+    return Ln::loadd(p);
+}
+
 // Outputs y[0 .. B*kLanes-1]: lane m sums t[0]*x[m] alone first when N is odd, then
-// (t[k]*x[m-k] + t[k+1]*x[m-k-1]) for each coefficient pair.
-template <class Ln, int B>
-inline void pairedLanes(const float* t, int32_t N, const float* x, float* y) {
+// (t[k]*x[m-k] + t[k+1]*x[m-k-1]) for each coefficient pair. The samples are floats or
+// already widened doubles.
+template <class Ln, int B, class Sample>
+inline void pairedLanes(const float* t, int32_t N, const Sample* x, float* y) {
     constexpr int W = Ln::kLanes;
     typename Ln::V acc[B];
     int32_t k = 0;
     if (N % 2 != 0) {
         const auto t0 = Ln::set1(t[0]);
 #pragma GCC unroll 8
-        for (int b = 0; b < B; ++b) acc[b] = Ln::mul(t0, Ln::load(x + W * b));
+        for (int b = 0; b < B; ++b) acc[b] = Ln::mul(t0, samplesAt<Ln>(x + W * b));
         k = 1;
     } else {
 #pragma GCC unroll 8
@@ -38,11 +49,11 @@ inline void pairedLanes(const float* t, int32_t N, const float* x, float* y) {
     }
     for (; k < N; k += 2) {
         const auto tk = Ln::set1(t[k]), tk1 = Ln::set1(t[k + 1]);
-        const float* xk = x - k;
+        const Sample* xk = x - k;
 #pragma GCC unroll 8
         for (int b = 0; b < B; ++b) {
             const auto pair =
-                Ln::add(Ln::mul(tk, Ln::load(xk + W * b)), Ln::mul(tk1, Ln::load(xk + W * b - 1)));
+                Ln::add(Ln::mul(tk, samplesAt<Ln>(xk + W * b)), Ln::mul(tk1, samplesAt<Ln>(xk + W * b - 1)));
             acc[b] = Ln::add(acc[b], pair);
         }
     }
@@ -93,18 +104,43 @@ inline void stridedRest(const float* t, int32_t K, int32_t U, int32_t u, const f
     stridedLanes<Ln, B>(t, K, U, u, x, xStep, y, yStep, rest - Ln::kLanes);
 }
 
-// pairedStretchReference on the lanes: four vectors per step, then one, the rest alone.
+// dst[i] = src[i] widened, for i < n.
+template <class Ln>
+inline void widen(double* dst, const float* src, ptrdiff_t n) {
+    constexpr int W = Ln::kLanes;
+    ptrdiff_t i = 0;
+    for (; i <= n - W; i += W) Ln::stored(dst + i, Ln::load(src + i));
+    for (; i < n; ++i) dst[i] = src[i];
+}
+
+// Room on the stack, in doubles, for the widened samples of one chunk of outputs (and the
+// taps of a polyphase branch).
+constexpr ptrdiff_t kPhaseRoom = 2048;
+
+// pairedStretchReference on the lanes. Filters of up to kPhaseRoom/4 taps read chunks of the
+// input widened once on the stack (each sample serves N outputs), kBlock vectors at a time;
+// what is left goes four vectors, then one, from the floats, the last pairs alone.
 template <class Ln>
 void pairedStretchOn(const float* t, int32_t N, const float* x, float* y, int32_t count) {
-    constexpr int W = Ln::kLanes;
+    constexpr int W = Ln::kLanes, B = Ln::kBlock;
     int32_t n = 0;
+    if (N <= kPhaseRoom / 4) {
+        double room[kPhaseRoom];
+        const int32_t chunk = static_cast<int32_t>(kPhaseRoom) - (N - 1);
+        while (n <= count - B * W) {
+            const int32_t c = count - n < chunk ? count - n : chunk;
+            widen<Ln>(room, x + n - (N - 1), N - 1 + c);
+            const double* xd = room + (N - 1);
+            int32_t j = 0;
+            for (; j <= c - B * W; j += B * W) pairedLanes<Ln, B>(t, N, xd + j, y + n + j);
+            for (; j <= c - W; j += W) pairedLanes<Ln, 1>(t, N, xd + j, y + n + j);
+            n += j;
+        }
+    }
     for (; n <= count - 4 * W; n += 4 * W) pairedLanes<Ln, 4>(t, N, x + n, y + n);
     for (; n <= count - W; n += W) pairedLanes<Ln, 1>(t, N, x + n, y + n);
     pairedStretchReference(t, N, x + n, y + n, count - n);
 }
-
-// Room on the stack, in doubles, for one branch's taps and the phases of a chunk of its inputs.
-constexpr ptrdiff_t kPhaseRoom = 2048;
 
 // For outputs j whose newest samples are S apart (S = 1 or 2), term k = a*S + p of output j
 // reads x[(j - a)*S - p]: element j - a of phase p. Each phase is kept widened to double, so
@@ -124,15 +160,6 @@ inline void phaseLanes(const double* tb, int32_t K, const double* const* ph, flo
     }
 #pragma GCC unroll 8
     for (int b = 0; b < B; ++b) storeSums<Ln>(y + W * b * yStep, yStep, acc[b]);
-}
-
-// dst[i] = src[i] widened, for i < n.
-template <class Ln>
-inline void widen(double* dst, const float* src, ptrdiff_t n) {
-    constexpr int W = Ln::kLanes;
-    ptrdiff_t i = 0;
-    for (; i <= n - W; i += W) Ln::stored(dst + i, Ln::load(src + i));
-    for (; i < n; ++i) dst[i] = src[i];
 }
 
 // odd[i] = src[2i + 1] and even[i] = src[2i] widened, for i < n.
