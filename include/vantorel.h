@@ -21,6 +21,17 @@
 
 #include <stdint.h>
 
+/** @def VANTOREL_VERSION_MAJOR
+ * Version of this interface, major part: it changes only when a program built against an
+ * earlier header might no longer link or run, and it is the shared object's SONAME suffix. */
+/** @def VANTOREL_VERSION_MINOR
+ * Version, minor part: additions that keep every earlier program working. */
+/** @def VANTOREL_VERSION_PATCH
+ * Version, patch part: corrections that change no interface. */
+#define VANTOREL_VERSION_MAJOR 1
+#define VANTOREL_VERSION_MINOR 0
+#define VANTOREL_VERSION_PATCH 0
+
 /** @def VANTOREL_CALL
  * The calling convention of every exported function: `__cdecl` with undecorated names on
  * Windows, the platform's C convention elsewhere. */
@@ -438,11 +449,12 @@ VANTOREL_API void VANTOREL_CALL zelsIirlInit(int32_t iirType, float* taps, int32
  * 1. tapStPtr null: "tapStPtr==0"
  * 2. taps null: "taps==0"
  * 3. numQuads <= 0: "numQuads <= 0"
- * 4. iirType not 0, 1 or 2: "iirType is out of range"
- * 5. IirTypeHandOver and the variable holds null: "*((float**)taps)==0"
- * 6. a section's b0, or then its a0, is +0, -0 or a NaN: "taps[?] equals zero"
+ * 4. numQuads > INT32_MAX / 2, whose order would not fit in 32 bits: "numQuads is out of range"
+ * 5. iirType not 0, 1 or 2: "iirType is out of range"
+ * 6. IirTypeHandOver and the variable holds null: "*((float**)taps)==0"
+ * 7. a section's b0, or then its a0, is +0, -0 or a NaN: "taps[?] equals zero"
  *
- * Checks 1 to 5 touch nothing. At check 6 the sections before the failing one are already
+ * Checks 1 to 6 touch nothing. At check 7 the sections before the failing one are already
  * rewritten and position 0 still holds the first b0: such a tap state must not be used for
  * filtering. */
 VANTOREL_API void VANTOREL_CALL zelsIirlInitBq(int32_t iirType, float* taps, int32_t numQuads,
