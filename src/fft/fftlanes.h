@@ -21,7 +21,8 @@ namespace vantorel {
 namespace {
 
 // A set of lanes offers: V, a vector of kLanes doubles, and Points, two of them (re, im);
-// loadSplit, storeSplit and storeQuadsSplit for the split layout between stages (below);
+// loadSplit, storeSplit and storeQuadsSplit for the split layout between stages (below), and
+// loadSplitRe/Im, storeSplitRe/Im for one half of a split run;
 // add (in the operand order written), sub, mul per lane; firstLane(first, other), lane 0 of first and the
 // rest of other; roundToFloat, each lane as a float store and a reload leave it; loadDoubles and
 // storeDoubles; and the point moves below, which widen floats on load and round once on store.
@@ -177,11 +178,14 @@ void radix4StageUnit(ComplexFloat* x, ptrdiff_t C) {
 
 // The lanes k .. k + kLanes - 1 of a radix-4 stage of span s in every block of 4s points,
 // with the block at s taking t1 = W^2j, the one at 2s t0 = W^j and the one at 3s t2 =
-// W^3j; kFirst keeps lane 0 (k = 0) unmultiplied. The points at 2s and 3s are combined
-// first, so that fewer values are live at once (eight vector registers on 32-bit x86).
+// W^3j; kFirst keeps lane 0 (k = 0) unmultiplied. This is radix4Butterfly's arithmetic in
+// an order that keeps at most eight vectors live (the registers of 32-bit x86): c' and d'
+// first, then b', then the real and the imaginary parts of a one after the other; split
+// stores write each half as soon as it is known.
 template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut, bool kFirst>
 VANTOREL_LANES_INLINE void radix4Column(ComplexFloat* x, ptrdiff_t C, ptrdiff_t s, ptrdiff_t k,
                                         const Cx<Ln>& t0, const Cx<Ln>& t1, const Cx<Ln>& t2) {
+    using V = typename Ln::V;
     for (ptrdiff_t first = 0; first < C; first += 4 * s) {
         ComplexFloat* p = x + first + k;
         const Cx<Ln> rawC = loadAs<Ln, kSplitIn>(p + 2 * s), rawD = loadAs<Ln, kSplitIn>(p + 3 * s);
@@ -191,15 +195,41 @@ VANTOREL_LANES_INLINE void radix4Column(ComplexFloat* x, ptrdiff_t C, ptrdiff_t 
             c = firstLane<Ln>(rawC, c);
             d = firstLane<Ln>(rawD, d);
         }
+        const Cx<Ln> cdSum = {Ln::add(c.re, d.re), Ln::add(c.im, d.im)};
+        const Cx<Ln> cdDif = {Ln::sub(c.re, d.re), Ln::sub(c.im, d.im)};
         const Cx<Ln> rawB = loadAs<Ln, kSplitIn>(p + s);
         Cx<Ln> b = twiddled<Ln, kForward>(t1, rawB);
         if constexpr (kFirst) b = firstLane<Ln>(rawB, b);
-        Cx<Ln> o0, o1, o2, o3;
-        radix4Butterfly<Ln, kForward>(loadAs<Ln, kSplitIn>(p), b, c, d, o0, o1, o2, o3);
-        storeAs<Ln, kSplitOut>(p, o0.re, o0.im);
-        storeAs<Ln, kSplitOut>(p + s, o1.re, o1.im);
-        storeAs<Ln, kSplitOut>(p + 2 * s, o2.re, o2.im);
-        storeAs<Ln, kSplitOut>(p + 3 * s, o3.re, o3.im);
+        V aRe, aIm;
+        if constexpr (kSplitIn) {
+            aRe = Ln::loadSplitRe(p);
+        } else {
+            const Cx<Ln> a = load<Ln>(p);
+            aRe = a.re;
+            aIm = a.im;
+        }
+        const V sumRe = Ln::add(aRe, b.re), difRe = Ln::sub(aRe, b.re);
+        const V out0Re = Ln::add(sumRe, cdSum.re), out2Re = Ln::sub(sumRe, cdSum.re);
+        if constexpr (kSplitOut) {
+            Ln::storeSplitRe(p, out0Re);
+            Ln::storeSplitRe(p + 2 * s, out2Re);
+        }
+        if constexpr (kSplitIn) aIm = Ln::loadSplitIm(p);
+        const V sumIm = Ln::add(aIm, b.im), difIm = Ln::sub(aIm, b.im);
+        const V out0Im = Ln::add(sumIm, cdSum.im), out2Im = Ln::sub(sumIm, cdSum.im);
+        if constexpr (kSplitOut) {
+            Ln::storeSplitIm(p, out0Im);
+            Ln::storeSplitIm(p + 2 * s, out2Im);
+        } else {
+            Ln::store(p, out0Re, out0Im);
+            Ln::store(p + 2 * s, out2Re, out2Im);
+        }
+        // (a - b') -+ i (c' - d') forward, (a - b') +- i (c' - d') inverse.
+        const Cx<Ln> minusI = {Ln::add(difRe, cdDif.im), Ln::sub(difIm, cdDif.re)};
+        const Cx<Ln> plusI = {Ln::sub(difRe, cdDif.im), Ln::add(difIm, cdDif.re)};
+        const Cx<Ln> out1 = kForward ? minusI : plusI, out3 = kForward ? plusI : minusI;
+        storeAs<Ln, kSplitOut>(p + s, out1.re, out1.im);
+        storeAs<Ln, kSplitOut>(p + 3 * s, out3.re, out3.im);
     }
 }
 

@@ -83,6 +83,19 @@ struct Avx2Lanes {
         _mm_storeu_ps(f, _mm256_cvtpd_ps(re));
         _mm_storeu_ps(f + 4, _mm256_cvtpd_ps(im));
     }
+    // The real or the imaginary parts of four split points alone.
+    VANTOREL_LANES_INLINE static V loadSplitRe(const ComplexFloat* p) {
+        return _mm256_cvtps_pd(_mm_loadu_ps(reinterpret_cast<const float*>(p)));
+    }
+    VANTOREL_LANES_INLINE static V loadSplitIm(const ComplexFloat* p) {
+        return _mm256_cvtps_pd(_mm_loadu_ps(reinterpret_cast<const float*>(p) + 4));
+    }
+    VANTOREL_LANES_INLINE static void storeSplitRe(ComplexFloat* p, V re) {
+        _mm_storeu_ps(reinterpret_cast<float*>(p), _mm256_cvtpd_ps(re));
+    }
+    VANTOREL_LANES_INLINE static void storeSplitIm(ComplexFloat* p, V im) {
+        _mm_storeu_ps(reinterpret_cast<float*>(p) + 4, _mm256_cvtpd_ps(im));
+    }
     // Four blocks of four points, block i in lane i, each block split.
     VANTOREL_LANES_INLINE static void storeQuadsSplit(ComplexFloat* p, const Points& a, const Points& b,
                                                       const Points& c, const Points& d) {

@@ -72,6 +72,25 @@ struct Sse2Lanes {
     VANTOREL_LANES_INLINE static void storeSplit(ComplexFloat* p, V re, V im) {
         _mm_storeu_ps(reinterpret_cast<float*>(p), _mm_movelh_ps(_mm_cvtpd_ps(re), _mm_cvtpd_ps(im)));
     }
+    // The real or the imaginary parts of two split points alone.
+    VANTOREL_LANES_INLINE static V loadHalf(const float* f) {
+        return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(f))));
+    }
+    VANTOREL_LANES_INLINE static void storeHalf(float* f, V v) {
+        _mm_storel_pi(reinterpret_cast<__m64*>(f), _mm_cvtpd_ps(v));
+    }
+    VANTOREL_LANES_INLINE static V loadSplitRe(const ComplexFloat* p) {
+        return loadHalf(reinterpret_cast<const float*>(p));
+    }
+    VANTOREL_LANES_INLINE static V loadSplitIm(const ComplexFloat* p) {
+        return loadHalf(reinterpret_cast<const float*>(p) + 2);
+    }
+    VANTOREL_LANES_INLINE static void storeSplitRe(ComplexFloat* p, V re) {
+        storeHalf(reinterpret_cast<float*>(p), re);
+    }
+    VANTOREL_LANES_INLINE static void storeSplitIm(ComplexFloat* p, V im) {
+        storeHalf(reinterpret_cast<float*>(p) + 2, im);
+    }
     // Two blocks of four points, block i in lane i, each pair of points split.
     VANTOREL_LANES_INLINE static void storeQuadsSplit(ComplexFloat* p, const Points& a, const Points& b,
                                                       const Points& c, const Points& d) {
