@@ -321,28 +321,57 @@ VANTOREL_LANES_INLINE Cx<Ln> roundToFloat(const Cx<Ln>& z) {
 
 // The four points k, k + s, k + 2s, k + 3s of a 4s-point block through the stages of
 // span s and 2s. w is the stored twiddle of stage s (rotated when kUpper, that is
-// k >= s/2), v that of stage 2s for k; kFirst leaves lane 0 (k = 0) unmultiplied.
+// k >= s/2), v that of stage 2s for k; kFirst leaves lane 0 (k = 0) unmultiplied. The
+// points at 2s and 3s go first and leave t2 and u3, then the real and the imaginary
+// parts of the points at 0 and s in turn, so that few vectors are live at once (eight
+// registers on 32-bit x86); split stores write each half as soon as it is known.
 template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut, bool kUpper, bool kFirst>
 VANTOREL_LANES_INLINE void combineQuad(ComplexFloat* p, ptrdiff_t s, const Cx<Ln>& w, const Cx<Ln>& v) {
-    const Cx<Ln> p0 = loadAs<Ln, kSplitIn>(p), p1 = loadAs<Ln, kSplitIn>(p + s),
-                 p2 = loadAs<Ln, kSplitIn>(p + 2 * s), p3 = loadAs<Ln, kSplitIn>(p + 3 * s);
-    Cx<Ln> t1 = kUpper ? rotated<Ln, kForward>(w, p1) : twiddled<Ln, kForward>(w, p1);
+    using V = typename Ln::V;
+    const Cx<Ln> p3 = loadAs<Ln, kSplitIn>(p + 3 * s);
     Cx<Ln> t3 = kUpper ? rotated<Ln, kForward>(w, p3) : twiddled<Ln, kForward>(w, p3);
-    if constexpr (kFirst) {
-        t1 = firstLane<Ln>(p1, t1);
-        t3 = firstLane<Ln>(p3, t3);
-    }
-    const Cx<Ln> a0 = roundToFloat<Ln>({Ln::add(p0.re, t1.re), Ln::add(p0.im, t1.im)});
-    const Cx<Ln> a1 = roundToFloat<Ln>({Ln::sub(p0.re, t1.re), Ln::sub(p0.im, t1.im)});
+    if constexpr (kFirst) t3 = firstLane<Ln>(p3, t3);
+    const Cx<Ln> p2 = loadAs<Ln, kSplitIn>(p + 2 * s);
     const Cx<Ln> a2 = roundToFloat<Ln>({Ln::add(p2.re, t3.re), Ln::add(p2.im, t3.im)});
     const Cx<Ln> a3 = roundToFloat<Ln>({Ln::sub(p2.re, t3.re), Ln::sub(p2.im, t3.im)});
     Cx<Ln> t2 = twiddled<Ln, kForward>(v, a2);
     if constexpr (kFirst) t2 = firstLane<Ln>(a2, t2);
     const Cx<Ln> u3 = rotated<Ln, kForward>(v, a3);
-    storeAs<Ln, kSplitOut>(p, Ln::add(a0.re, t2.re), Ln::add(a0.im, t2.im));
-    storeAs<Ln, kSplitOut>(p + 2 * s, Ln::sub(a0.re, t2.re), Ln::sub(a0.im, t2.im));
-    storeAs<Ln, kSplitOut>(p + s, Ln::add(a1.re, u3.re), Ln::add(a1.im, u3.im));
-    storeAs<Ln, kSplitOut>(p + 3 * s, Ln::sub(a1.re, u3.re), Ln::sub(a1.im, u3.im));
+    const Cx<Ln> p1 = loadAs<Ln, kSplitIn>(p + s);
+    Cx<Ln> t1 = kUpper ? rotated<Ln, kForward>(w, p1) : twiddled<Ln, kForward>(w, p1);
+    if constexpr (kFirst) t1 = firstLane<Ln>(p1, t1);
+    V p0Re, p0Im;
+    if constexpr (kSplitIn) {
+        p0Re = Ln::loadSplitRe(p);
+    } else {
+        const Cx<Ln> p0 = load<Ln>(p);
+        p0Re = p0.re;
+        p0Im = p0.im;
+    }
+    const V a0Re = Ln::roundToFloat(Ln::add(p0Re, t1.re)), a1Re = Ln::roundToFloat(Ln::sub(p0Re, t1.re));
+    const V out0Re = Ln::add(a0Re, t2.re), out2Re = Ln::sub(a0Re, t2.re);
+    const V out1Re = Ln::add(a1Re, u3.re), out3Re = Ln::sub(a1Re, u3.re);
+    if constexpr (kSplitOut) {
+        Ln::storeSplitRe(p, out0Re);
+        Ln::storeSplitRe(p + 2 * s, out2Re);
+        Ln::storeSplitRe(p + s, out1Re);
+        Ln::storeSplitRe(p + 3 * s, out3Re);
+    }
+    if constexpr (kSplitIn) p0Im = Ln::loadSplitIm(p);
+    const V a0Im = Ln::roundToFloat(Ln::add(p0Im, t1.im)), a1Im = Ln::roundToFloat(Ln::sub(p0Im, t1.im));
+    const V out0Im = Ln::add(a0Im, t2.im), out2Im = Ln::sub(a0Im, t2.im);
+    const V out1Im = Ln::add(a1Im, u3.im), out3Im = Ln::sub(a1Im, u3.im);
+    if constexpr (kSplitOut) {
+        Ln::storeSplitIm(p, out0Im);
+        Ln::storeSplitIm(p + 2 * s, out2Im);
+        Ln::storeSplitIm(p + s, out1Im);
+        Ln::storeSplitIm(p + 3 * s, out3Im);
+    } else {
+        Ln::store(p, out0Re, out0Im);
+        Ln::store(p + 2 * s, out2Re, out2Im);
+        Ln::store(p + s, out1Re, out1Im);
+        Ln::store(p + 3 * s, out3Re, out3Im);
+    }
 }
 
 // Widens kChunk twiddles table[(k0 + i) stride] into re and im.
