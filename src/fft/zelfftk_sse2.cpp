@@ -74,7 +74,7 @@ struct Sse2Lanes {
     }
     // The real or the imaginary parts of two split points alone.
     VANTOREL_LANES_INLINE static V loadHalf(const float* f) {
-        return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(f))));
+        return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f))));
     }
     VANTOREL_LANES_INLINE static void storeHalf(float* f, V v) {
         _mm_storel_pi(reinterpret_cast<__m64*>(f), _mm_cvtpd_ps(v));
