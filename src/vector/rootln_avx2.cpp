@@ -53,9 +53,6 @@ struct Avx2Lanes {
     static __m128 narrow(V v) { return _mm256_cvtpd_ps(v); }
     static V fromInt(__m128i k) { return _mm256_cvtepi32_pd(k); }
     static __m128i blendi(__m128i mask, __m128i a, __m128i b) { return _mm_blendv_epi8(b, a, mask); }
-    static V select(__m128i mask, V a, V b) {
-        return _mm256_blendv_pd(b, a, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(mask)));
-    }
 };
 
 }  // namespace

@@ -17,10 +17,10 @@ namespace {
 
 // A set of lanes offers: V, four doubles; set1, add, sub, mul, div per lane; widen(f) of four
 // floats exactly to double, narrow(v) rounding each lane once to float, fromInt(k) of four
-// int32, select(mask, a, b) taking a where the 32-bit mask lane is all ones, else b, and
-// blendi(mask, a, b) doing the same for four 32-bit integer lanes. Its Ints hold eight 32-bit
-// patterns (W): two vectors of four put together by join(lo, hi), or four pairs loaded by
-// loadPairs(p) as the first elements then the second ones; half<0> and half<1> take them apart.
+// int32, and blendi(mask, a, b) taking a where the 32-bit integer lane of mask is all ones,
+// else b. Its Ints hold eight 32-bit patterns (W): two vectors of four put together by
+// join(lo, hi), or four pairs loaded by loadPairs(p) as the first elements then the second
+// ones; half<0> and half<1> take them apart.
 // Per 32-bit lane they offer set1, srai31, srli23, srli1, slli8, and_, or_, andnot(mask, x),
 // add, sub, cmpeq, cmpgt, blend(mask, a, b) and toFloat (int32 to float, as its pattern).
 
@@ -160,12 +160,15 @@ struct SplitBits {
 };
 
 template <class I>
-inline SplitBits<I> splitBits(typename I::W X) {
+inline SplitBits<I> splitBits(typename I::W x) {
     using W = typename I::W;
     const W zero = I::set1(0);
-    const W sign = I::srai31(X);
-    const W fixed = I::or_(sign, I::cmpeq(X, zero));
+    const W sign = I::srai31(x);
+    const W fixed = I::or_(sign, I::cmpeq(x, zero));
     const W pattern = I::blend(sign, I::set1(kNegativeResult), I::set1(kMinusInf));
+    // An element with a fixed result is split as 1.0 rather than given the placeholder: f + 1
+    // is exactly 2 with either, so its partner's result is the same, and its own is replaced.
+    const W X = I::blend(fixed, I::set1(0x3F800000u), x);
     const W E = I::srli23(X);
     const W F = I::and_(X, I::set1(0x7FFFFF));
     const W subnormal = I::cmpeq(E, zero);
@@ -182,15 +185,13 @@ inline SplitBits<I> splitBits(typename I::W X) {
     return {fBits, k, fixed, pattern};
 }
 
-// One half (the first or the second elements of the four pairs) in double lanes; an element with
-// a fixed result takes the placeholder f.
+// One half (the first or the second elements of the four pairs) in double lanes.
 template <class Ln, int h>
 inline SplitLanes<Ln> splitHalf(const SplitBits<typename Ln::Ints>& b) {
     using I = typename Ln::Ints;
-    const __m128i fixed = I::template half<h>(b.fixed);
-    const auto f =
-        Ln::select(fixed, Ln::set1(kPlaceholderF), Ln::widen(_mm_castsi128_ps(I::template half<h>(b.fBits))));
-    return {f, Ln::fromInt(I::template half<h>(b.k)), fixed, I::template half<h>(b.pattern)};
+    const auto f = Ln::widen(_mm_castsi128_ps(I::template half<h>(b.fBits)));
+    return {f, Ln::fromInt(I::template half<h>(b.k)), I::template half<h>(b.fixed),
+            I::template half<h>(b.pattern)};
 }
 
 template <class Ln>

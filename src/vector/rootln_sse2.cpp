@@ -64,12 +64,6 @@ struct Sse2Lanes {
     static __m128i blendi(__m128i mask, __m128i a, __m128i b) {
         return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
     }
-    static V select(__m128i mask, V a, V b) {
-        const __m128d lo = _mm_castsi128_pd(_mm_unpacklo_epi32(mask, mask));
-        const __m128d hi = _mm_castsi128_pd(_mm_unpackhi_epi32(mask, mask));
-        return {_mm_or_pd(_mm_and_pd(lo, a.lo), _mm_andnot_pd(lo, b.lo)),
-                _mm_or_pd(_mm_and_pd(hi, a.hi), _mm_andnot_pd(hi, b.hi))};
-    }
 };
 
 }  // namespace
