@@ -85,9 +85,10 @@ inline RootLanes<Ln> rootParts(__m128i mBits, __m128i SBits) {
 
 // Groups g .. g+4B-1 (twelve elements per block); returns the OR of their patterns, for the
 // sign bit. The B blocks go phase by phase, so that their chains overlap; the 3B vectors of
-// four elements are decomposed two at a time in the lanes' integers.
+// four elements are decomposed two at a time in the lanes' integers. Inlined into the loop, so
+// that its constants are set up once per call rather than once per step.
 template <class Ln, int B>
-inline __m128i rootStep(float* g) {
+[[gnu::always_inline]] inline __m128i rootStep(float* g) {
     using I = typename Ln::Ints;
     constexpr int N = 3 * B;
     __m128i x[N + 1];
@@ -210,9 +211,9 @@ inline __m128i lnBits(const SplitLanes<Ln>& e, typename Ln::V s) {
 
 // Pairs p .. p+4B-1 (eight elements per block), the B blocks phase by phase; all are loaded
 // before any is stored, so src == dst works. The fixed results are blended in element order,
-// after the results are put back into it.
+// after the results are put back into it. Inlined into the loop like rootStep.
 template <class Ln, int B>
-inline void lnStep(const float* src, float* dst) {
+[[gnu::always_inline]] inline void lnStep(const float* src, float* dst) {
     using I = typename Ln::Ints;
     FixedBits<I> fixed[B];
     SplitLanes<Ln> e0[B], e1[B];
