@@ -258,7 +258,9 @@ VANTOREL_API void VANTOREL_CALL zelsFirlSetDlyl(const FirTapState* tapStPtr, con
  * Single-rate sums go one product at a time in increasing k while outputs reach into the
  * delay line; after that an odd output alone, then outputs two at a time over coefficient
  * pairs, each pair's two products added first (t[0] alone first when N is odd). Multi-rate
- * sums go one product at a time in increasing k.
+ * sums go one product at a time in increasing k. Each product is taken as tap times sample
+ * and each sum as running sum plus term (a pair: first product plus second), so where two
+ * NaNs meet the first one's payload is kept: one result per input on every CPU and build.
  * @param[in]     tapStPtr  a loaded tap state (read only)
  * @param[in,out] dlyStPtr  a loaded delay state set up from the tap state as it now is;
  *                          its delay line is read and rewritten

@@ -31,7 +31,7 @@ void VANTOREL_CALL zelsUpSample(const float* src, int32_t srcLen, float* dst, in
 
     *dstLen = srcLen * factor;
     if (factor == 1) {
-        copyBytes(dst, src, static_cast<ptrdiff_t>(srcLen) * 4);  // nothing to do when dst is src
+        copyBytes(dst, src, int64_t{srcLen} * 4);  // nothing to do when dst is src
         return;
     }
     // Backwards from the end, so that dst may be src.
@@ -51,7 +51,7 @@ void VANTOREL_CALL zelsDownSample(const float* src, int32_t srcLen, float* dst, 
 
     if (factor == 1) {
         *dstLen = srcLen;
-        copyBytes(dst, src, static_cast<ptrdiff_t>(srcLen) * 4);  // nothing to do when dst is src
+        copyBytes(dst, src, int64_t{srcLen} * 4);  // nothing to do when dst is src
         return;
     }
     // Every read lies at or ahead of its write, so dst may be src. The next kept sample lies
