@@ -4,6 +4,7 @@
 
 #include "core/bits.h"
 #include "core/context.h"
+#include "core/fpcontrol.h"
 #include "vantorel.h"
 
 using namespace vantorel;
@@ -52,6 +53,7 @@ void VANTOREL_CALL zelcbCartToPolar(const ComplexFloat* src, float* mag, float* 
     if (mag == nullptr) return badArgument("zelcbCartToPolar", "mag==0", kUnit, __LINE__);
     if (phase == nullptr) return badArgument("zelcbCartToPolar", "phase==0", kUnit, __LINE__);
 
+    const LibmX87Scope libmX87;
     for (int32_t i = 0; i < length; ++i) {
         const Polar p = toPolar(src + i);
         storeBits(mag + i, p.mag);
@@ -65,6 +67,7 @@ void VANTOREL_CALL zelcbPolarToCart(const float* mag, const float* phase, Comple
     if (phase == nullptr) return badArgument("zelcbPolarToCart", "phase==0", kUnit, __LINE__);
     if (dst == nullptr) return badArgument("zelcbPolarToCart", "dst==0", kUnit, __LINE__);
 
+    const LibmX87Scope libmX87;
     for (int32_t i = 0; i < length; ++i) {
         const double m = mag[i], p = phase[i];
         dst[i].re = static_cast<float>(cos(p) * m);
