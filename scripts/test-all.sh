@@ -11,6 +11,8 @@ if [ "${VANTOREL_SKIP_INSTALL:-0}" != 1 ]; then
   apt-get update
   apt-get install -y cmake ninja-build g++ pkg-config googletest libbenchmark-dev libfftw3-dev \
     g++-mingw-w64-i686 binutils-mingw-w64-i686 wine32:i386 wine
+  # Fuzzing, ThreadSanitizer and memory checking.
+  apt-get install -y clang libclang-rt-14-dev valgrind
 fi
 
 jobs=$(nproc)
@@ -26,6 +28,8 @@ echo "== Linux x86-64"
 run build/linux -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON
 echo "== Linux, AddressSanitizer + UndefinedBehaviorSanitizer"
 run build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SANITIZE=ON
+echo "== Fuzz targets, 25 s each (longer runs: bash scripts/fuzz.sh SECONDS)"
+bash scripts/fuzz.sh 25
 echo "== Windows 32-bit DLL under Wine"
 run build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
 
