@@ -26,6 +26,8 @@ run() {
 
 echo "== Linux x86-64"
 run build/linux -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON
+echo "== Linux test programs under valgrind memcheck"
+bash scripts/memcheck.sh build/linux
 echo "== Linux, AddressSanitizer + UndefinedBehaviorSanitizer"
 run build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SANITIZE=ON
 echo "== Fuzz targets, 25 s each (longer runs: bash scripts/fuzz.sh SECONDS)"

@@ -217,6 +217,7 @@ TEST_F(FpEnvironment, EveryFunctionLeavesTheCallersControlAndX87WordsOnFailure) 
     expectEnvironmentKept(calls, s);
     // Every call reported (zelsbSqrt1 on its negative element); none went through silently.
     EXPECT_GE(reports().size(), std::size(kEnvironments) * calls.size());
+    zelsCcsFft(nullptr, 4, FftFreeTables);
 }
 
 TEST_F(FpEnvironment, LoneLogarithmNearARoundingBoundaryLeavesNoX87FlagBehind) {
