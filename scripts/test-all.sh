@@ -32,6 +32,11 @@ echo "== Linux, AddressSanitizer + UndefinedBehaviorSanitizer"
 run build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SANITIZE=ON
 echo "== Fuzz targets, 25 s each (longer runs: bash scripts/fuzz.sh SECONDS)"
 bash scripts/fuzz.sh 25
+echo "== Eight threads under ThreadSanitizer"
+CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_TSAN=ON \
+  -DVANTOREL_TESTS=OFF >/dev/null
+cmake --build build/tsan -j "$jobs" --target tsan_threads
+TSAN_OPTIONS=halt_on_error=1:exitcode=66 build/tsan/bin/tsan_threads
 echo "== Windows 32-bit DLL under Wine"
 run build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
 
