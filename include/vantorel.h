@@ -27,8 +27,9 @@ extern "C" {
  * another rounding mode, FTZ or DAZ changes the results of every function but
  * zelsbLn2 (round toward zero gives 2.44948959 for a lone zelsbSqrt1 of 6.0; DAZ
  * makes the root of the subnormal 0x00000003 +0.0). Every function leaves the
- * MXCSR control bits and the x87 control and status words as it found them;
- * only the MXCSR exception flags may gain bits.
+ * MXCSR control bits, the x87 control word and the x87 status word (condition
+ * codes aside) as it found them; only the MXCSR exception flags may gain bits.
+ * A host that unmasks x87 exceptions meets no fault caused by the library.
  *
  * ---- Threads ---------------------------------------------------------------
  * The library keeps three things for the whole process: the error context

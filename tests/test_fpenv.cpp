@@ -272,3 +272,31 @@ TEST_F(FpEnvironment, ArithmeticFollowsTheCallersRoundingAndDenormalControl) {
     _mm_setcsr(caller.mxcsr);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(bits(got[i]), bits(want[i])) << i;
 }
+
+TEST_F(FpEnvironment, HostWithTheX87PrecisionExceptionUnmaskedMeetsNoFault) {
+    // The C library's sin, cos and atan2 run on the x87 unit in the 32-bit build, from polar
+    // conversion and from table building; an inexact result there must neither fault inside
+    // the call nor leave a flag that faults at the host's next x87 instruction.
+    Workspace s;
+    s.refill();
+    const std::vector<Call> calls = {
+        {"zelcbCartToPolar", [&] { zelcbCartToPolar(s.z.data(), s.b.data(), s.c.data(), 33); }},
+        {"zelcbPolarToCart", [&] { zelcbPolarToCart(s.b.data(), s.a.data(), s.w.data(), 33); }},
+        {"zelsRealFft",
+         [&] { zelsRealFft(nullptr, 7, FftFreeTables), zelsRealFft(s.c.data(), 7, FftForward); }},
+        {"zelsCcsFft", [&] { zelsCcsFft(nullptr, 7, FftFreeTables), zelsCcsFft(s.c.data(), 7, FftInverse); }},
+    };
+    for (const Call& call : calls) {
+        const FpEnv caller = readFpEnv();
+        writeFpEnv(0x1F80u, 0x035Fu, 0);
+        call.run();
+        const FpEnv after = readFpEnv();
+        volatile long double probe = 1.0L;
+        probe = probe * 3.0L;
+        writeFpEnv(caller.mxcsr, caller.x87Control, 0);
+        EXPECT_EQ(after.x87Control, 0x035Fu) << call.name;
+        EXPECT_EQ(after.x87Status & 0x3Fu, 0u) << call.name;
+    }
+    zelsRealFft(nullptr, 7, FftFreeTables);
+    zelsCcsFft(nullptr, 7, FftFreeTables);
+}
