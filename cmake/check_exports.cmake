@@ -1,7 +1,8 @@
 # Checks that the module exports exactly the names of the .def file and that each
 # name carries the ordinal of its place in the byte order of all 27 function names.
-# MODE elf: nm -D on the shared object, which may need only the C library and libm
-# (objdump -p). MODE pe: objdump -p on the DLL, which must import nothing but system DLLs.
+# MODE elf: nm -D on the shared object, which may need only the C library and libm and
+# must carry the SONAME given (objdump -p). MODE pe: objdump -p on the DLL, which must
+# import nothing but system DLLs.
 set(all_names
   zelIirFree zelcbCartToPolar zelcbPolarToCart zelcsIirInit zelcsIirInitBq zelcsbIir
   zelsCcsFft zelsDownSample zelsFirlInit zelsFirlInitDlyl zelsFirlSetDlyl zelsFirlSetTaps
@@ -53,6 +54,12 @@ if(MODE STREQUAL "elf")
     endif()
   endforeach()
   message(STATUS "needs: ${needed}")
+  string(REGEX MATCH "SONAME +[^\n]+" soname "${headers}")
+  string(REGEX REPLACE "SONAME +" "" soname "${soname}")
+  if(NOT soname STREQUAL SONAME)
+    string(APPEND failures "SONAME \"${soname}\", expected \"${SONAME}\"\n")
+  endif()
+  message(STATUS "SONAME: ${soname}")
 else()
   execute_process(COMMAND ${TOOL} -p ${MODULE} OUTPUT_VARIABLE out RESULT_VARIABLE code)
   string(REPLACE "\n" ";" lines "${out}")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build tools (as root, with apt-get), then builds and runs every test:
-# the Linux x86-64 build, the sanitizer build (ASan + UBSan) and the 32-bit Windows
-# DLL with its tests under Wine.
+# the Linux x86-64 build, the sanitizer build (ASan + UBSan) and the 32-bit and 64-bit
+# Windows DLLs with their tests under Wine. Each shipped build is also installed and
+# packaged (Debian packages, zips) and a user's program is built against the result.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,8 +10,13 @@ if [ "${VANTOREL_SKIP_INSTALL:-0}" != 1 ]; then
   export DEBIAN_FRONTEND=noninteractive
   dpkg --add-architecture i386
   apt-get update
-  apt-get install -y cmake ninja-build g++ pkg-config googletest libbenchmark-dev libfftw3-dev \
-    g++-mingw-w64-i686 binutils-mingw-w64-i686 wine32:i386 wine
+  apt-get install -y cmake ninja-build g++ pkg-config dpkg-dev googletest libbenchmark-dev libfftw3-dev \
+    g++-mingw-w64-i686 binutils-mingw-w64-i686 wine32:i386 wine \
+    g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64
+  # The examples' checks and plot rendering, and the API reference.
+  apt-get install -y python3 chromium doxygen
+  apt-get install -y python3-numpy python3-scipy python3-pytest python3-venv python3-setuptools \
+    python3-pip python3-wheel
   # Fuzzing, ThreadSanitizer and memory checking.
   apt-get install -y clang libclang-rt-14-dev valgrind
 fi
@@ -25,7 +31,9 @@ run() {
 }
 
 echo "== Linux x86-64"
-run build/linux -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON
+run build/linux -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DVANTOREL_RENDER_PLOTS=ON -DCMAKE_INSTALL_PREFIX=/usr
+echo "== Python binding, installed in a fresh virtual environment"
+bash scripts/test-python.sh
 echo "== Linux test programs under valgrind memcheck"
 bash scripts/memcheck.sh build/linux
 echo "== Linux, AddressSanitizer + UndefinedBehaviorSanitizer"
@@ -39,14 +47,21 @@ cmake --build build/tsan -j "$jobs" --target tsan_threads
 TSAN_OPTIONS=halt_on_error=1:exitcode=66 build/tsan/bin/tsan_threads
 echo "== Windows 32-bit DLL under Wine"
 run build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
+echo "== Windows 64-bit DLL under Wine"
+run build/win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
-echo "== Same bits on both builds"
+echo "== API reference (Doxygen, warnings are errors)"
+bash scripts/docs.sh
+
+echo "== Same bits on all builds"
 native=$(build/linux/bin/bits_digest)
-windows=$(cd build/win32/bin && WINEDEBUG=-all WINEPREFIX="$PWD/../wineprefix" wine bits_digest.exe | tr -d '\r')
-if [ "$native" != "$windows" ]; then
-  diff <(echo "$native") <(echo "$windows") || true
-  echo "bits_digest: the builds differ"
-  exit 1
-fi
-echo "Output hashes compared between the Linux and the Windows build:"
+for build in win32 win64; do
+  windows=$(cd build/$build/bin && WINEDEBUG=-all WINEPREFIX="$PWD/../wineprefix" wine bits_digest.exe | tr -d '\r')
+  if [ "$native" != "$windows" ]; then
+    diff <(echo "$native") <(echo "$windows") || true
+    echo "bits_digest: the Linux and the $build builds differ"
+    exit 1
+  fi
+done
+echo "Output hashes compared between the Linux, the Windows 32-bit and the Windows 64-bit build:"
 echo "bits_digest: $(echo "$native" | wc -l) passed, 0 failed"

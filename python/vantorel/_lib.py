@@ -1,0 +1,231 @@
+# Loading of the shared library, the records of its header as ctypes structures, the
+# prototypes of the exported functions, and the argument conversions shared by the wrappers.
+import ctypes
+import ctypes.util
+import operator
+import os
+import sys
+import threading
+from pathlib import Path
+
+import numpy as np
+
+INT32_MAX = 2**31 - 1
+
+# The library keeps one process-wide context and FFT table cache without any lock, and ctypes
+# releases the interpreter lock during a call: every call goes through this lock. It is reentrant
+# because a garbage collection inside a locked block may free an IIR filter object.
+lock = threading.RLock()
+
+_FILE_NAME = "vantorel.dll" if sys.platform == "win32" else "libvantorel.so"
+
+
+def _find_library():
+    """The path to load: VANTOREL_LIBRARY, else a copy next to the package, else the system's."""
+    explicit = os.environ.get("VANTOREL_LIBRARY")
+    if explicit:
+        if not Path(explicit).is_file():
+            raise OSError(f"VANTOREL_LIBRARY names {explicit!r}, which is not a file")
+        return explicit
+    bundled = Path(__file__).with_name(_FILE_NAME)
+    if bundled.is_file():
+        return str(bundled)
+    found = ctypes.util.find_library("vantorel")
+    if found is None:
+        raise OSError(
+            f"{_FILE_NAME} not found: set VANTOREL_LIBRARY to its path, install the package with "
+            "a copy of it, or put it on the system's library path"
+        )
+    return found
+
+
+library_path = _find_library()
+lib = ctypes.CDLL(library_path)
+
+
+class ComplexFloat(ctypes.Structure):
+    _fields_ = [("re", ctypes.c_float), ("im", ctypes.c_float)]
+
+
+class FirTapState(ctypes.Structure):
+    _fields_ = [
+        ("taps", ctypes.c_void_p),
+        ("tapsLen", ctypes.c_int32),
+        ("upFactor", ctypes.c_int32),
+        ("upPhase", ctypes.c_int32),
+        ("downFactor", ctypes.c_int32),
+        ("downPhase", ctypes.c_int32),
+        ("multiRate", ctypes.c_int32),
+        ("tapsLoaded", ctypes.c_int32),
+        ("reserved", ctypes.c_int32),
+    ]
+
+
+class FirDelayState(ctypes.Structure):
+    _fields_ = [
+        ("delayLine", ctypes.c_void_p),
+        ("delayLen", ctypes.c_int32),
+        ("delayLoaded", ctypes.c_int32),
+    ]
+
+
+class IirTapState(ctypes.Structure):
+    _fields_ = [
+        ("order", ctypes.c_int32),
+        ("taps", ctypes.c_void_p),
+        ("iirType", ctypes.c_int32),
+        ("kind", ctypes.c_int32),
+    ]
+
+
+class IirDelayState(ctypes.Structure):
+    _fields_ = [("delayLine", ctypes.c_void_p)]
+
+
+class IirState(ctypes.Structure):
+    _fields_ = [
+        ("tapSt", IirTapState),
+        ("reserved", ctypes.c_int32),
+        ("dlySt", IirDelayState),
+        ("marker", ctypes.c_int32),
+    ]
+
+
+def _expected_sizes():
+    """Record sizes under natural alignment: 32-bit integers and pointer-sized pointers."""
+    p = ctypes.sizeof(ctypes.c_void_p)
+
+    def pad(size, align):
+        return -(-size // align) * align
+
+    iir_tap = pad(pad(4, p) + p + 8, p)
+    return {
+        ComplexFloat: 8,
+        FirTapState: pad(p + 32, p),
+        FirDelayState: pad(p + 8, p),
+        IirTapState: iir_tap,
+        IirDelayState: p,
+        IirState: pad(pad(iir_tap + 4, p) + p + 4, p),
+    }
+
+
+for _record, _size in _expected_sizes().items():
+    if ctypes.sizeof(_record) != _size:
+        raise ImportError(f"{_record.__name__} has {ctypes.sizeof(_record)} bytes, expected {_size}")
+
+# Constants of the header.
+FFT_FORWARD = 1
+FFT_INVERSE = 2
+REL_OP_LESS = 0
+REL_OP_GREATER = 1
+IIR_TYPE_DIRECT = 1
+IIR_STATE_MARKER = 31725
+
+_i32 = ctypes.c_int32
+_f32 = ctypes.c_float
+_ptr = ctypes.c_void_p
+_PROTOTYPES = {
+    "zelsbAbs1": (None, [_ptr, _i32]),
+    "zelsbThresh1": (None, [_ptr, _i32, _f32, _i32]),
+    "zelsbMpy1": (None, [_f32, _ptr, _i32]),
+    "zelsbSqrt1": (None, [_ptr, _i32]),
+    "zelsbLn2": (None, [_ptr, _ptr, _i32]),
+    "zelcbCartToPolar": (None, [_ptr, _ptr, _ptr, _i32]),
+    "zelcbPolarToCart": (None, [_ptr, _ptr, _ptr, _i32]),
+    "zelsFirlInit": (None, [_ptr, _i32, ctypes.POINTER(FirTapState)]),
+    "zelsFirlSetTaps": (None, [_ptr, ctypes.POINTER(FirTapState)]),
+    "zelsFirlInitDlyl": (None, [ctypes.POINTER(FirTapState), _ptr, ctypes.POINTER(FirDelayState)]),
+    "zelsFirlSetDlyl": (None, [ctypes.POINTER(FirTapState), _ptr, ctypes.POINTER(FirDelayState)]),
+    "zelsbFirl": (
+        None,
+        [ctypes.POINTER(FirTapState), ctypes.POINTER(FirDelayState), _ptr, _ptr, _i32],
+    ),
+    "zelsUpSample": (None, [_ptr, _i32, _ptr, ctypes.POINTER(_i32), _i32, ctypes.POINTER(_i32)]),
+    "zelsDownSample": (None, [_ptr, _i32, _ptr, ctypes.POINTER(_i32), _i32, ctypes.POINTER(_i32)]),
+    "zelsIirInit": (None, [_i32, _ptr, _i32, ctypes.POINTER(IirState)]),
+    "zelsIirInitBq": (None, [_i32, _ptr, _i32, ctypes.POINTER(IirState)]),
+    "zelcsIirInit": (None, [_i32, _ptr, _i32, ctypes.POINTER(IirState)]),
+    "zelcsIirInitBq": (None, [_i32, _ptr, _i32, ctypes.POINTER(IirState)]),
+    "zelsbIir": (_i32, [ctypes.POINTER(IirState), _ptr, _ptr, _i32]),
+    "zelcsbIir": (_i32, [ctypes.POINTER(IirState), _ptr, _ptr, _i32]),
+    "zelIirFree": (_i32, [ctypes.POINTER(IirState)]),
+    "zelsRealFft": (None, [_ptr, _i32, _i32]),
+    "zelsCcsFft": (None, [_ptr, _i32, _i32]),
+}
+for _name, (_restype, _argtypes) in _PROTOTYPES.items():
+    _function = getattr(lib, _name)
+    _function.restype = _restype
+    _function.argtypes = _argtypes
+
+
+# ---- Argument conversion -----------------------------------------------------------------
+
+
+def _vector(x, name, kinds, dtype):
+    a = np.asarray(x)
+    if a.dtype.kind not in kinds:
+        what = "real or complex numbers" if "c" in kinds else "real numbers"
+        raise TypeError(f"{name} must hold {what}, got dtype {a.dtype}")
+    if a.ndim != 1:
+        raise ValueError(f"{name} must be one-dimensional, got shape {a.shape}")
+    if a.size > INT32_MAX:
+        raise ValueError(f"{name} has {a.size} elements, more than 2**31 - 1")
+    return np.ascontiguousarray(a, dtype=dtype)
+
+
+def real_vector(x, name="x"):
+    """x as a contiguous float32 vector; a copy only when x is not one already."""
+    return _vector(x, name, "biuf", np.float32)
+
+
+def complex_vector(x, name="x"):
+    """x as a contiguous complex64 vector; a copy only when x is not one already."""
+    return _vector(x, name, "biufc", np.complex64)
+
+
+def is_complex(x):
+    return np.asarray(x).dtype.kind == "c"
+
+
+def output(out, shape, dtype, name="out"):
+    """A new array, or the caller's `out` once it is checked to fit exactly."""
+    if out is None:
+        return np.empty(shape, dtype)
+    if not isinstance(out, np.ndarray):
+        raise TypeError(f"{name} must be a numpy array, got {type(out).__name__}")
+    if out.dtype != dtype:
+        raise TypeError(f"{name} must have dtype {np.dtype(dtype)}, got {out.dtype}")
+    if out.shape != shape:
+        raise ValueError(f"{name} must have shape {shape}, got {out.shape}")
+    if not (out.flags.c_contiguous and out.flags.writeable):
+        raise ValueError(f"{name} must be contiguous and writeable")
+    return out
+
+
+def real_scalar(value, name):
+    """A real number as the Python float of its float32 value."""
+    a = np.asarray(value)
+    if a.dtype.kind not in "biuf" or a.ndim != 0:
+        raise TypeError(f"{name} must be a real number, got {value!r}")
+    return float(a.astype(np.float32))
+
+
+def integer(value, name):
+    try:
+        return operator.index(value)
+    except TypeError:
+        raise TypeError(f"{name} must be an integer, got {type(value).__name__}") from None
+
+
+def factor_and_phase(factor, phase, name="factor", phase_name="phase"):
+    factor = integer(factor, name)
+    phase = integer(phase, phase_name)
+    if not 1 <= factor <= INT32_MAX:
+        raise ValueError(f"{name} must be at least 1 (and below 2**31), got {factor}")
+    if not 0 <= phase < factor:
+        raise ValueError(f"{phase_name} must lie in 0..{name}-1 = 0..{factor - 1}, got {phase}")
+    return factor, phase
+
+
+def address(a):
+    return a.ctypes.data

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Installs and packages one build, then builds tests/consumer against what a user gets and
+# runs it. Linux: the installed tree through find_package and through pkg-config, and the
+# two Debian packages extracted into a scratch root the same two ways. Windows: the zip,
+# through find_package, pkg-config and an import library made from the .def with dlltool,
+# each program run under Wine. Settings come from the environment (tests/CMakeLists.txt).
+set -euo pipefail
+: "${SOURCE_DIR:?}" "${BUILD_DIR:?}" "${WORK_DIR:?}" "${PLATFORM:?}" "${VERSION:?}"
+: "${CMAKE:?}" "${CPACK:?}" "${GENERATOR:?}" "${C_COMPILER:?}" "${OBJDUMP:?}"
+consumer=$SOURCE_DIR/tests/consumer
+strict=(-std=c99 -Wall -Wextra -Wpedantic -Werror)
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+# The consumer's output, checked: it exits 0 and names the installed version.
+expect_run() {
+  local out
+  out=$("$@" | tr -d '\r') || fail "$* exited with $?"
+  [ "$out" = "vantorel $VERSION: consumer checks passed" ] || fail "$*: unexpected output '$out'"
+  echo "  ran $*: $out"
+}
+
+# Builds the consumer with CMake against the tree at $1 into $2; extra arguments go to cmake.
+cmake_consumer() {
+  local prefix=$1 dir=$2
+  shift 2
+  "$CMAKE" -S "$consumer" -B "$dir" -G "$GENERATOR" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$prefix" "$@" >"$dir.log" 2>&1 || { cat "$dir.log"; fail "cmake configure $dir"; }
+  "$CMAKE" --build "$dir" >>"$dir.log" 2>&1 || { cat "$dir.log"; fail "cmake build $dir"; }
+}
+
+check_module() {
+  "$CMAKE" "$@" -DDEF="$SOURCE_DIR/src/vantorel.def" -P "$SOURCE_DIR/cmake/check_exports.cmake" \
+    >"$WORK_DIR/check.log" 2>&1 || { cat "$WORK_DIR/check.log"; fail "exports of the packaged module"; }
+}
+
+# A find_package request for the next major version must be refused.
+expect_refused() {
+  local dir=$WORK_DIR/refused
+  if "$CMAKE" -S "$consumer" -B "$dir" -G "$GENERATOR" -DCMAKE_PREFIX_PATH="$1" \
+    -DVANTOREL_REQUEST=$((${VERSION%%.*} + 1)).0 "${@:2}" >"$dir.log" 2>&1; then
+    fail "find_package accepted version $((${VERSION%%.*} + 1)).0"
+  fi
+  grep -q "compatible with requested version" "$dir.log" || { cat "$dir.log"; fail "refused for another reason"; }
+  rm -rf "$dir"
+}
+
+# Builds with the flags pkg-config gives for the tree at $1, into $2.
+pkgconfig_consumer() {
+  local pcdir
+  pcdir=$(dirname "$(find "$1" -name vantorel.pc)")
+  [ "$(PKG_CONFIG_PATH=$pcdir pkg-config --modversion vantorel)" = "$VERSION" ] || fail "pkg-config version"
+  # shellcheck disable=SC2046
+  "$C_COMPILER" "${strict[@]}" $(PKG_CONFIG_PATH=$pcdir pkg-config --cflags vantorel) "$consumer/consumer.c" \
+    -o "$2" $(PKG_CONFIG_PATH=$pcdir pkg-config --libs vantorel)
+}
+
+rm -rf "$WORK_DIR"
+mkdir -p "$WORK_DIR"
+
+if [ "$PLATFORM" = linux ]; then
+  : "${NM:?}"
+  echo "== cmake --install"
+  tree=$WORK_DIR/tree
+  "$CMAKE" --install "$BUILD_DIR" --prefix "$tree" >/dev/null
+  so=$(find "$tree" -name "libvantorel.so.$VERSION")
+  libdir=$(dirname "$so")
+  [ "$(readlink "$libdir/libvantorel.so.${VERSION%%.*}")" = "libvantorel.so.$VERSION" ] || fail "SONAME link"
+  [ "$(readlink "$libdir/libvantorel.so")" = "libvantorel.so.${VERSION%%.*}" ] || fail "development link"
+  [ -f "$tree/include/vantorel.h" ] || fail "header not installed"
+  cmake_consumer "$tree" "$WORK_DIR/tree-cmake"
+  expect_run "$WORK_DIR/tree-cmake/consumer"
+  expect_refused "$tree"
+  pkgconfig_consumer "$tree" "$WORK_DIR/tree-pc"
+  LD_LIBRARY_PATH=$libdir expect_run "$WORK_DIR/tree-pc"
+
+  echo "== Debian packages, extracted with dpkg -x"
+  "$CPACK" --config "$BUILD_DIR/CPackConfig.cmake" -G DEB -B "$WORK_DIR/deb" >"$WORK_DIR/cpack.log" 2>&1 ||
+    { cat "$WORK_DIR/cpack.log"; fail cpack; }
+  runtime=$(echo "$WORK_DIR"/deb/libvantorel${VERSION%%.*}_"$VERSION"_*.deb)
+  dev=$(echo "$WORK_DIR"/deb/libvantorel-dev_"$VERSION"_*.deb)
+  [ -f "$runtime" ] && [ -f "$dev" ] || fail "packages: $(ls "$WORK_DIR/deb")"
+  # The runtime package holds the shared object and its SONAME link only; the header and
+  # the development link belong to the -dev package, which depends on exactly this version.
+  runtime_files=$(dpkg-deb -c "$runtime")
+  grep -q "/libvantorel.so.${VERSION%%.*} -> libvantorel.so.$VERSION" <<<"$runtime_files" || fail "runtime link"
+  if grep -Eq "vantorel\.h|libvantorel\.so -> " <<<"$runtime_files"; then fail "development files in $runtime"; fi
+  grep -q "/usr/include/vantorel.h" <<<"$(dpkg-deb -c "$dev")" || fail "header not in $dev"
+  [ "$(dpkg-deb -f "$dev" Depends)" = "libvantorel${VERSION%%.*} (= $VERSION)" ] || fail "Depends of $dev"
+  grep -q "^libc6 " <<<"$(dpkg-deb -f "$runtime" Depends)" || fail "Depends of $runtime"
+  shlibs=$(dpkg-deb --ctrl-tarfile "$runtime" | tar -xO ./shlibs)
+  grep -q "^libvantorel ${VERSION%%.*} libvantorel${VERSION%%.*} " <<<"$shlibs" || fail "shlibs: $shlibs"
+  root=$WORK_DIR/root
+  dpkg -x "$runtime" "$root"
+  dpkg -x "$dev" "$root"
+  check_module -DMODE=elf -DTOOL="$NM" -DOBJDUMP="$OBJDUMP" -DSONAME="libvantorel.so.${VERSION%%.*}" \
+    -DMODULE="$(find "$root" -name "libvantorel.so.$VERSION")"
+  cmake_consumer "$root/usr" "$WORK_DIR/deb-cmake"
+  expect_run "$WORK_DIR/deb-cmake/consumer"
+  pkgconfig_consumer "$root/usr" "$WORK_DIR/deb-pc"
+  LD_LIBRARY_PATH=$(dirname "$(find "$root" -name "libvantorel.so.$VERSION")") expect_run "$WORK_DIR/deb-pc"
+else
+  : "${TOOLCHAIN:?}" "${DLLTOOL:?}" "${EMULATOR:?}"
+  echo "== zip package"
+  "$CPACK" --config "$BUILD_DIR/CPackConfig.cmake" -G ZIP -B "$WORK_DIR/zip" >"$WORK_DIR/cpack.log" 2>&1 ||
+    { cat "$WORK_DIR/cpack.log"; fail cpack; }
+  zip=$(echo "$WORK_DIR"/zip/vantorel-"$VERSION"-win*.zip)
+  [ -f "$zip" ] || fail "zip: $(ls "$WORK_DIR/zip")"
+  mkdir "$WORK_DIR/unzipped"
+  (cd "$WORK_DIR/unzipped" && "$CMAKE" -E tar xf "$zip")
+  tree=$WORK_DIR/unzipped/$(basename "$zip" .zip)
+  for f in bin/vantorel.dll lib/libvantorel.dll.a lib/vantorel.def include/vantorel.h README.md LICENSE; do
+    [ -f "$tree/$f" ] || fail "$f not in $(basename "$zip")"
+  done
+  check_module -DMODE=pe -DTOOL="$OBJDUMP" -DMODULE="$tree/bin/vantorel.dll"
+
+  # Each program runs beside a copy of the DLL, as an application ships it, and must
+  # import it by name.
+  run_windows() {
+    grep -q "DLL Name: vantorel.dll" <<<"$("$OBJDUMP" -p "$1")" || fail "$1 does not import vantorel.dll"
+    cp "$tree/bin/vantorel.dll" "$(dirname "$1")/"
+    expect_run "$EMULATOR" "$1"
+  }
+  cmake_consumer "$tree" "$WORK_DIR/zip-cmake" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN"
+  run_windows "$WORK_DIR/zip-cmake/consumer.exe"
+  expect_refused "$tree" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN"
+  mkdir "$WORK_DIR/zip-pc"
+  pkgconfig_consumer "$tree" "$WORK_DIR/zip-pc/consumer.exe"
+  run_windows "$WORK_DIR/zip-pc/consumer.exe"
+  # A host whose tools make their own import library from the .def.
+  mkdir "$WORK_DIR/def"
+  "$DLLTOOL" -d "$tree/lib/vantorel.def" -l "$WORK_DIR/def/vantorel-own.a"
+  "$C_COMPILER" "${strict[@]}" -I"$tree/include" "$consumer/consumer.c" "$WORK_DIR/def/vantorel-own.a" \
+    -o "$WORK_DIR/def/consumer.exe"
+  run_windows "$WORK_DIR/def/consumer.exe"
+fi
+echo "consumers: all passed"
