@@ -32,7 +32,7 @@ void restoreFpState(const FpState* saved) {
     _mm_setcsr(saved->mxcsr);
 }
 
-#if defined(__i386__)
+#if defined(VANTOREL_LIBM_USES_X87)
 void LibmX87Scope::enterX87Extended(uint8_t (&saved)[28]) {
     constexpr uint16_t kX87ExtendedNearestMasked = 0x037F;
     asm volatile("fnstenv %0" : "=m"(saved));
