@@ -1,8 +1,13 @@
-// Complex-sample IIR filter objects against filtering the real and the imaginary parts as
-// two real signals, and against a plain biquad loop in double. Argument: sections (biquad)
-// or order (direct form); blocks of 1024 samples. Each benchmark checks once what it times.
+// IIR filter objects against plain loops in double: real biquad cascades (blocks of 4096
+// samples) against a direct-form-II loop, and complex samples (blocks of 1024) against
+// filtering the real and the imaginary parts as two real signals and against a transposed
+// loop. Argument: sections (biquad) or order (direct form). Each benchmark checks once what
+// it times.
 #include <benchmark/benchmark.h>
 #include <string.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <random>
 #include <vector>
@@ -134,6 +139,96 @@ void BM_IirComplexBiquad_loop(benchmark::State& s) { plainBiquadLoop(s); }
 void BM_IirComplexDirect_vantorel(benchmark::State& s) { complexObject(s, false); }
 void BM_IirComplexDirect_twoReal(benchmark::State& s) { twoRealObjects(s, false); }
 
+// A cascade of direct-form-II sections in double, as a user would write it: coefficients
+// divided by a0 once, the state of every section kept in double.
+class PlainBiquads {
+  public:
+    explicit PlainBiquads(const std::vector<float>& t)
+        : q_(static_cast<int32_t>(t.size() / 6)), w_(2 * q_, 0.0) {
+        for (int32_t s = 0; s < q_; ++s) {
+            const float* c = t.data() + 6 * s;
+            for (int k : {0, 1, 2, 4, 5}) c_.push_back(c[k] / static_cast<double>(c[3]));
+        }
+    }
+
+    void run(const float* x, float* y, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            double v = x[i];
+            for (int32_t s = 0; s < q_; ++s) {
+                const double* c = c_.data() + 5 * s;
+                double* w = w_.data() + 2 * s;
+                const double w0 = v - c[3] * w[0] - c[4] * w[1];
+                v = c[0] * w0 + c[1] * w[0] + c[2] * w[1];
+                w[1] = w[0];
+                w[0] = w0;
+            }
+            y[i] = static_cast<float>(v);
+        }
+    }
+
+  private:
+    int32_t q_;
+    std::vector<double> w_, c_;
+};
+
+constexpr int32_t kBiquadLength = 4096;
+
+// Both forms agree to float rounding from a cleared state (relative to the largest output).
+bool sameToRounding(const std::vector<float>& a, const std::vector<float>& b) {
+    float peak = 0.0f, worst = 0.0f;
+    for (size_t i = 0; i < a.size(); ++i) {
+        peak = std::max(peak, std::fabs(b[i]));
+        worst = std::max(worst, std::fabs(a[i] - b[i]));
+    }
+    return peak > 0.0f && worst <= 1e-5f * peak;
+}
+
+// The first block of the library and of the plain loop, both from a cleared state.
+std::vector<float> firstBlockOfPlainLoop(const std::vector<float>& x, int32_t q) {
+    std::vector<float> y(x.size());
+    PlainBiquads(biquads(q)).run(x.data(), y.data(), static_cast<int32_t>(x.size()));
+    return y;
+}
+
+void BM_Biquad_vantorel(benchmark::State& state) {
+    const int32_t q = static_cast<int32_t>(state.range(0));
+    const std::vector<float> x = signal(kBiquadLength, 6);
+    std::vector<float> y(kBiquadLength);
+    IirState st;
+    setUp(st, true, q, false);
+    bool first = true;
+    for (auto _ : state) {
+        zelsbIir(&st, x.data(), y.data(), kBiquadLength);
+        if (first && !sameToRounding(y, firstBlockOfPlainLoop(x, q)))
+            return state.SkipWithError("result differs from the plain loop");
+        first = false;
+        benchmark::ClobberMemory();
+    }
+    zelIirFree(&st);
+    state.SetItemsProcessed(state.iterations() * kBiquadLength);
+}
+
+void BM_Biquad_loop(benchmark::State& state) {
+    const int32_t q = static_cast<int32_t>(state.range(0));
+    const std::vector<float> x = signal(kBiquadLength, 6);
+    std::vector<float> y(kBiquadLength), lib(kBiquadLength);
+    IirState st;
+    setUp(st, true, q, false);
+    zelsbIir(&st, x.data(), lib.data(), kBiquadLength);
+    zelIirFree(&st);
+    PlainBiquads loop(biquads(q));
+    bool first = true;
+    for (auto _ : state) {
+        loop.run(x.data(), y.data(), kBiquadLength);
+        if (first && !sameToRounding(y, lib)) return state.SkipWithError("result differs from the library");
+        first = false;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBiquadLength);
+}
+
+BENCHMARK(BM_Biquad_vantorel)->Arg(4)->Arg(8);
+BENCHMARK(BM_Biquad_loop)->Arg(4)->Arg(8);
 BENCHMARK(BM_IirComplexBiquad_vantorel)->Arg(1)->Arg(4);
 BENCHMARK(BM_IirComplexBiquad_twoReal)->Arg(1)->Arg(4);
 BENCHMARK(BM_IirComplexBiquad_loop)->Arg(1)->Arg(4);

@@ -1,5 +1,6 @@
-// Square root and logarithm of float vectors against the loops a user would write
-// (sqrtf, logf). Each benchmark checks once that its results lie within one unit of them.
+// Square root and logarithm of float vectors against the loops a user would write: sqrtf
+// vectorised for AVX2 at -O3 (no errno, so it becomes vsqrtps), and logf. Each benchmark
+// checks once that its results lie within one unit of them.
 #include <benchmark/benchmark.h>
 #include <math.h>
 #include <stdint.h>
@@ -9,6 +10,9 @@
 #include <vector>
 
 #include "vantorel.h"
+
+// sqrt_loop_avx2.cpp: v[i] = sqrtf(v[i]) compiled with -O3 -mavx2 -fno-math-errno.
+void sqrtLoopAvx2(float* v, int32_t n);
 
 namespace {
 
@@ -60,6 +64,17 @@ void BM_Sqrt_loop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+void BM_Sqrt_loopAvx2(benchmark::State& state) {
+    if (!__builtin_cpu_supports("avx2")) return state.SkipWithError("no AVX2");
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    std::vector<float> v = positiveSignal(n);
+    for (auto _ : state) {
+        sqrtLoopAvx2(v.data(), n);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 void BM_Ln_vantorel(benchmark::State& state) {
     const int32_t n = static_cast<int32_t>(state.range(0));
     const std::vector<float> src = positiveSignal(n);
@@ -90,6 +105,7 @@ void BM_Ln_loop(benchmark::State& state) {
 #define SIZES ->Arg(64)->Arg(1024)->Arg(65536)
 BENCHMARK(BM_Sqrt_vantorel) SIZES;
 BENCHMARK(BM_Sqrt_loop) SIZES;
+BENCHMARK(BM_Sqrt_loopAvx2) SIZES;
 BENCHMARK(BM_Ln_vantorel) SIZES;
 BENCHMARK(BM_Ln_loop) SIZES;
 BENCHMARK_MAIN();

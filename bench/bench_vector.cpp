@@ -1,23 +1,30 @@
-// Vector operations against the loops a user would write and against memcpy for bandwidth.
-// Each benchmark checks once that it computes what it times.
+// Vector operations against the loops a user would write and against memcpy of the same bytes
+// for bandwidth. Buffers start on 64-byte boundaries, where memcpy is at its fastest. Each
+// benchmark checks once that it computes what it times.
 #include <benchmark/benchmark.h>
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <random>
-#include <vector>
 
 #include "vantorel.h"
 
 namespace {
 
-std::vector<float> signal(size_t n) {
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<float> d(-100.0f, 100.0f);
-    std::vector<float> v(n);
-    for (auto& x : v) x = d(rng);
-    return v;
-}
+// A 64-byte-aligned array of n floats, uniform in [-100, 100).
+struct Signal {
+    explicit Signal(size_t n) : n(n), v(static_cast<float*>(aligned_alloc(64, (n * 4 + 63) / 64 * 64))) {
+        std::mt19937 rng(1);
+        std::uniform_real_distribution<float> d(-100.0f, 100.0f);
+        for (size_t i = 0; i < n; ++i) v[i] = d(rng);
+    }
+    ~Signal() { free(v); }
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+    size_t n;
+    float* v;
+};
 
 void abortUnless(bool ok, benchmark::State& state) {
     if (!ok) state.SkipWithError("result differs from the plain loop");
@@ -25,12 +32,12 @@ void abortUnless(bool ok, benchmark::State& state) {
 
 void BM_Abs_vantorel(benchmark::State& state) {
     const int32_t n = static_cast<int32_t>(state.range(0));
-    std::vector<float> v = signal(n), want = v;
-    for (auto& x : want) x = fabsf(x);
-    zelsbAbs1(v.data(), n);
-    abortUnless(memcmp(v.data(), want.data(), n * 4) == 0, state);
+    Signal s(n), want(n);
+    for (int32_t i = 0; i < n; ++i) want.v[i] = fabsf(s.v[i]);
+    zelsbAbs1(s.v, n);
+    abortUnless(memcmp(s.v, want.v, n * 4) == 0, state);
     for (auto _ : state) {
-        zelsbAbs1(v.data(), n);
+        zelsbAbs1(s.v, n);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * n * 4);
@@ -38,9 +45,9 @@ void BM_Abs_vantorel(benchmark::State& state) {
 
 void BM_Abs_loop(benchmark::State& state) {
     const int32_t n = static_cast<int32_t>(state.range(0));
-    std::vector<float> v = signal(n);
+    Signal s(n);
     for (auto _ : state) {
-        for (int32_t i = 0; i < n; ++i) v[i] = fabsf(v[i]);
+        for (int32_t i = 0; i < n; ++i) s.v[i] = fabsf(s.v[i]);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * n * 4);
@@ -48,12 +55,12 @@ void BM_Abs_loop(benchmark::State& state) {
 
 void BM_Thresh_vantorel(benchmark::State& state) {
     const int32_t n = static_cast<int32_t>(state.range(0));
-    std::vector<float> v = signal(n), want = v;
-    for (auto& x : want) x = x < 10.0f ? 10.0f : x;
-    zelsbThresh1(v.data(), n, 10.0f, RelOpLess);
-    abortUnless(memcmp(v.data(), want.data(), n * 4) == 0, state);
+    Signal s(n), want(n);
+    for (int32_t i = 0; i < n; ++i) want.v[i] = s.v[i] < 10.0f ? 10.0f : s.v[i];
+    zelsbThresh1(s.v, n, 10.0f, RelOpLess);
+    abortUnless(memcmp(s.v, want.v, n * 4) == 0, state);
     for (auto _ : state) {
-        zelsbThresh1(v.data(), n, 10.0f, RelOpLess);
+        zelsbThresh1(s.v, n, 10.0f, RelOpLess);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * n * 4);
@@ -61,9 +68,9 @@ void BM_Thresh_vantorel(benchmark::State& state) {
 
 void BM_Thresh_loop(benchmark::State& state) {
     const int32_t n = static_cast<int32_t>(state.range(0));
-    std::vector<float> v = signal(n);
+    Signal s(n);
     for (auto _ : state) {
-        for (int32_t i = 0; i < n; ++i) v[i] = v[i] < 10.0f ? 10.0f : v[i];
+        for (int32_t i = 0; i < n; ++i) s.v[i] = s.v[i] < 10.0f ? 10.0f : s.v[i];
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * n * 4);
@@ -71,14 +78,14 @@ void BM_Thresh_loop(benchmark::State& state) {
 
 void BM_Mpy_vantorel(benchmark::State& state) {
     const int32_t n = static_cast<int32_t>(state.range(0));
-    std::vector<float> v = signal(n), want = v;
+    Signal s(n), want(n);
     float val = 1.0f;
     benchmark::DoNotOptimize(val);
-    for (auto& x : want) x *= val;
-    zelsbMpy1(val, v.data(), n);
-    abortUnless(memcmp(v.data(), want.data(), n * 4) == 0, state);
+    for (int32_t i = 0; i < n; ++i) want.v[i] = val * s.v[i];
+    zelsbMpy1(val, s.v, n);
+    abortUnless(memcmp(s.v, want.v, n * 4) == 0, state);
     for (auto _ : state) {
-        zelsbMpy1(val, v.data(), n);
+        zelsbMpy1(val, s.v, n);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * n * 4);
@@ -86,34 +93,35 @@ void BM_Mpy_vantorel(benchmark::State& state) {
 
 void BM_Mpy_loop(benchmark::State& state) {
     const int32_t n = static_cast<int32_t>(state.range(0));
-    std::vector<float> v = signal(n);
+    Signal s(n);
     float val = 1.0f;
     benchmark::DoNotOptimize(val);
     for (auto _ : state) {
-        for (int32_t i = 0; i < n; ++i) v[i] = val * v[i];
+        for (int32_t i = 0; i < n; ++i) s.v[i] = val * s.v[i];
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * n * 4);
 }
 
+// memcpy of range(0) bytes between two aligned arrays.
 void BM_Memcpy(benchmark::State& state) {
-    const int32_t n = static_cast<int32_t>(state.range(0));
-    std::vector<float> a = signal(n), b(n);
+    const size_t bytes = static_cast<size_t>(state.range(0));
+    Signal a(bytes / 4), b(bytes / 4);
     for (auto _ : state) {
-        memcpy(b.data(), a.data(), n * 4);
+        memcpy(b.v, a.v, bytes);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * n * 4);
+    state.SetBytesProcessed(state.iterations() * bytes);
 }
 
 }  // namespace
 
-#define SIZES ->Arg(64)->Arg(1024)->Arg(65536)
+#define SIZES ->Arg(64)->Arg(1024)->Arg(1 << 20)
 BENCHMARK(BM_Abs_vantorel) SIZES;
 BENCHMARK(BM_Abs_loop) SIZES;
 BENCHMARK(BM_Thresh_vantorel) SIZES;
 BENCHMARK(BM_Thresh_loop) SIZES;
 BENCHMARK(BM_Mpy_vantorel) SIZES;
 BENCHMARK(BM_Mpy_loop) SIZES;
-BENCHMARK(BM_Memcpy) SIZES;
+BENCHMARK(BM_Memcpy)->Arg(256)->Arg(4096)->Arg(4 << 20);
 BENCHMARK_MAIN();

@@ -287,7 +287,9 @@ VANTOREL_API void VANTOREL_CALL zelsFirlSetDlyl(const FirTapState* tapStPtr, con
  * Single-rate sums go one product at a time in increasing k while outputs reach into the
  * delay line; after that an odd output alone, then outputs two at a time over coefficient
  * pairs, each pair's two products added first (t[0] alone first when N is odd). Multi-rate
- * sums go one product at a time in increasing k.
+ * sums go one product at a time in increasing k. Each product is taken as tap times sample
+ * and each sum as running sum plus term (a pair: first product plus second), so where two
+ * NaNs meet the first one's payload is kept: one result per input on every CPU and build.
  * @param[in]     tapStPtr  a loaded tap state (read only)
  * @param[in,out] dlyStPtr  a loaded delay state set up from the tap state as it now is;
  *                          its delay line is read and rewritten
@@ -478,11 +480,12 @@ VANTOREL_API void VANTOREL_CALL zelsIirlInit(int32_t iirType, float* taps, int32
  * 1. tapStPtr null: "tapStPtr==0"
  * 2. taps null: "taps==0"
  * 3. numQuads <= 0: "numQuads <= 0"
- * 4. iirType not 0, 1 or 2: "iirType is out of range"
- * 5. IirTypeHandOver and the variable holds null: "*((float**)taps)==0"
- * 6. a section's b0, or then its a0, is +0, -0 or a NaN: "taps[?] equals zero"
+ * 4. numQuads > INT32_MAX / 2, whose order would not fit in 32 bits: "numQuads is out of range"
+ * 5. iirType not 0, 1 or 2: "iirType is out of range"
+ * 6. IirTypeHandOver and the variable holds null: "*((float**)taps)==0"
+ * 7. a section's b0, or then its a0, is +0, -0 or a NaN: "taps[?] equals zero"
  *
- * Checks 1 to 5 touch nothing. At check 6 the sections before the failing one are already
+ * Checks 1 to 6 touch nothing. At check 7 the sections before the failing one are already
  * rewritten and position 0 still holds the first b0: such a tap state must not be used for
  * filtering. */
 VANTOREL_API void VANTOREL_CALL zelsIirlInitBq(int32_t iirType, float* taps, int32_t numQuads,

@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -29,9 +30,11 @@ struct Variant {
 
 // The fast variants this machine runs.
 std::vector<Variant> fastVariants() {
-    std::vector<Variant> v{{"sse2", Isa::Sse2, {firstStretchSse2, pairedStretchSse2, stridedSumsSse2}}};
+    std::vector<Variant> v{
+        {"sse2", Isa::Sse2, {firstStretchSse2, pairedStretchSse2, stridedSumsSse2, nullptr}}};
     if (cpuHasAvx2())
-        v.push_back({"avx2", Isa::Avx2, {firstStretchAvx2, pairedStretchAvx2, stridedSumsAvx2}});
+        v.push_back(
+            {"avx2", Isa::Avx2, {firstStretchAvx2, pairedStretchAvx2, stridedSumsAvx2, groupSumsAvx2}});
     return v;
 }
 
@@ -83,15 +86,11 @@ std::vector<uint32_t> tapsOf(Kind kind, size_t n, uint32_t seed) {
 
 const Kind kKinds[] = {Kind::Patterns, Kind::IsolatedSpecials, Kind::Floats, Kind::Cancelling};
 
-// "" when got equals want bit for bit, else the first difference. Where two NaNs meet in one
-// product or sum, which one comes out depends on the operand order the compiler picks (the
-// scalar reference itself is not consistent in that), so raw patterns (`anyNaN`) only require
-// a NaN where the reference has one; every other kind is compared bit for bit, NaN payloads included.
-std::string difference(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, bool anyNaN) {
+// "" when got equals want bit for bit, NaN payloads included, else the first difference.
+std::string difference(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want) {
     if (got.size() != want.size()) return "sizes differ";
-    const auto isNaN = [](uint32_t b) { return (b & 0x7FFFFFFFu) > 0x7F800000u; };
     for (size_t i = 0; i < got.size(); ++i) {
-        if (got[i] == want[i] || (anyNaN && isNaN(got[i]) && isNaN(want[i]))) continue;
+        if (got[i] == want[i]) continue;
         std::ostringstream s;
         s << "at " << i << " got " << std::hex << got[i] << " want " << want[i];
         return s.str();
@@ -127,7 +126,7 @@ TEST(FirKernels, PairedStretchMatchesTheReferenceBitForBit) {
                     const float* x0 = x.data() + inOff + N - 1;
                     pairedStretchReference(t.data(), N, x0, want.data(), count);
                     v.kernels.pairedStretch(t.data(), N, x0, got.data(), count);
-                    ASSERT_EQ(difference(got.patterns(), want.patterns(), kind == Kind::Patterns), "")
+                    ASSERT_EQ(difference(got.patterns(), want.patterns()), "")
                         << v.name << " kind " << static_cast<int>(kind) << " N " << N << " count " << count;
                     ASSERT_TRUE(got.guardIntact()) << v.name << " N " << N << " count " << count;
                 }
@@ -163,12 +162,83 @@ TEST(FirKernels, StridedSumsMatchTheReferenceBitForBit) {
                         const float* x0 = x.data() + inOff + back;
                         stridedSumsReference(t.data(), N, r.U, r.u, x0, r.xStep, want.data(), r.yStep, c);
                         v.kernels.stridedSums(t.data(), N, r.U, r.u, x0, r.xStep, got.data(), r.yStep, c);
-                        ASSERT_EQ(difference(got.patterns(), want.patterns(), kind == Kind::Patterns), "")
+                        ASSERT_EQ(difference(got.patterns(), want.patterns()), "")
                             << v.name << " U " << r.U << " u " << r.u << " step " << r.xStep << " N " << N
                             << " count " << c;
                         ASSERT_TRUE(got.guardIntact()) << v.name << " N " << N << " count " << c;
                     }
                 }
+            }
+        }
+    }
+}
+
+TEST(FirKernels, LongRunsOfStridedSumsMatchTheReferenceAcrossChunks) {
+    // Newest samples one or two apart are summed from chunks of widened phases: runs of
+    // several chunks, branches of up to 256 terms and just beyond, each a few outputs off a
+    // chunk boundary.
+    const struct {
+        int32_t N, U, u, xStep;
+    } rows[] = {{4, 1, 0, 1},   {70, 1, 0, 2},  {255, 1, 0, 1}, {256, 1, 0, 2}, {257, 1, 0, 1},
+                {300, 3, 1, 2}, {768, 3, 0, 1}, {771, 3, 2, 2}, {40, 5, 4, 1}};
+    for (const Variant& v : fastVariants()) {
+        for (Kind kind : {Kind::Patterns, Kind::Cancelling}) {
+            for (const auto& r : rows) {
+                const int32_t back = (r.N + r.U - 1) / r.U;
+                for (int32_t c : {1000, 1531, 1532, 1533, 4100}) {
+                    GuardedBuffer t(r.N, 1), x(back + c * r.xStep, 2), want(c, 3), got(c, 3);
+                    t.fill(tapsOf(kind, r.N, 7000 + r.N));
+                    x.fill(samplesOf(kind, x.size(), 7100 + c, r.N));
+                    const float* x0 = x.data() + back;
+                    stridedSumsReference(t.data(), r.N, r.U, r.u, x0, r.xStep, want.data(), 1, c);
+                    v.kernels.stridedSums(t.data(), r.N, r.U, r.u, x0, r.xStep, got.data(), 1, c);
+                    ASSERT_EQ(difference(got.patterns(), want.patterns()), "")
+                        << v.name << " N " << r.N << " step " << r.xStep << " count " << c;
+                    ASSERT_TRUE(got.guardIntact()) << v.name << " N " << r.N << " count " << c;
+                }
+            }
+        }
+    }
+}
+
+TEST(FirKernels, GroupedBranchesMatchTheReferenceBitForBit) {
+    // Four neighbouring branches side by side: newest samples spread over up to four inputs,
+    // branches of equal and of unequal length (lanes that stop early), input steps of three
+    // and more, every count up to 30 with one to four lanes in the last period, guard zones.
+    const struct {
+        int32_t N, U, u[4], newest[4], xStep;
+    } rows[] = {{64, 8, {0, 1, 2, 3}, {0, 1, 2, 3}, 3},    {1024, 160, {0, 147, 134, 121}, {0, 0, 1, 2}, 147},
+                {70, 16, {5, 1, 13, 9}, {0, 1, 1, 3}, 15}, {30, 7, {6, 2, 5, 1}, {0, 1, 1, 2}, 4},
+                {20, 5, {0, 4, 3, 2}, {0, 0, 0, 0}, 3},    {9, 6, {2, 5, 1, 4}, {0, 1, 1, 2}, 5},
+                {500, 4, {0, 1, 2, 3}, {0, 1, 2, 3}, 3},   {40, 12, {11, 10, 9, 0}, {0, 1, 2, 3}, 11}};
+    if (!cpuHasAvx2()) GTEST_SKIP() << "no AVX2";
+    for (Kind kind : kKinds) {
+        for (const auto& r : rows) {
+            const std::vector<uint32_t> taps = tapsOf(kind, r.N, 9500 + r.N);
+            // The input runs exactly from the oldest sample a lane needs to the newest one,
+            // so that a sanitizer sees any read outside.
+            int32_t back = 0;
+            for (int m = 0; m < 4; ++m)
+                back = std::max(back, branchTerms(r.N, r.U, r.u[m]) - 1 - r.newest[m]);
+            for (int32_t c = 0; c <= 30; ++c) {
+                const size_t outOff = (c / 2) % 4, outLen = c == 0 ? 0 : (c - 1) * r.U + 4;
+                const int32_t full = 1 + c % 4;
+                int32_t newest = r.newest[3];
+                for (int m = 0; m < 4 && c > 0; ++m)
+                    newest = std::max(newest, r.newest[m] + (m < full ? c - 1 : c - 2) * r.xStep);
+                std::vector<float> x(back + newest + 1);
+                GuardedBuffer t(r.N, 0), want(outLen, outOff), got(outLen, outOff);
+                t.fill(taps);
+                const std::vector<uint32_t> samples = samplesOf(kind, x.size(), 9600 + c, r.N);
+                memcpy(x.data(), samples.data(), 4 * x.size());
+                want.fill(std::vector<uint32_t>{0x7FC0BEEFu});
+                got.fill(std::vector<uint32_t>{0x7FC0BEEFu});
+                const float* x0 = x.data() + back;
+                groupSumsReference(t.data(), r.N, r.U, r.u, r.newest, x0, r.xStep, want.data(), r.U, c, full);
+                groupSumsAvx2(t.data(), r.N, r.U, r.u, r.newest, x0, r.xStep, got.data(), r.U, c, full);
+                ASSERT_EQ(difference(got.patterns(), want.patterns()), "")
+                    << "U " << r.U << " N " << r.N << " count " << c << " kind " << static_cast<int>(kind);
+                ASSERT_TRUE(got.guardIntact()) << "U " << r.U << " count " << c;
             }
         }
     }
@@ -247,7 +317,7 @@ TEST_F(ForcedKernels, SingleRateFilteringIsTheSameWithEveryVariant) {
                 const Filtered want = filterWith(Isa::Scalar, taps, {}, history, input, blocks);
                 for (const Variant& v : fastVariants()) {
                     const Filtered got = filterWith(v.isa, taps, {}, history, input, blocks);
-                    ASSERT_EQ(difference(got.out, want.out, kind == Kind::Patterns), "")
+                    ASSERT_EQ(difference(got.out, want.out), "")
                         << v.name << " N " << N << " blocks " << blocks.size() << " first " << blocks[0];
                     ASSERT_EQ(got.line, want.line) << v.name << " N " << N;
                 }
@@ -260,7 +330,9 @@ TEST_F(ForcedKernels, SingleRateFilteringIsTheSameWithEveryVariant) {
 TEST_F(ForcedKernels, LongFiltersAroundTheWindowLimitAreTheSameWithEveryVariant) {
     // The first stretch sums from a window of 1024 floats while history and block fit in it,
     // else from the delay line: tap counts on both sides, block lengths around the tap count.
-    for (int32_t N : {512, 513, 600}) {
+    // The paired outputs of up to 512 taps read the input widened in chunks of 2048 minus
+    // the history: blocks of several chunks.
+    for (int32_t N : {16, 100, 512, 513, 600}) {
         for (Kind kind : {Kind::IsolatedSpecials, Kind::Cancelling}) {
             const std::vector<uint32_t> taps = tapsOf(kind, N, 9000 + N);
             const std::vector<uint32_t> signal = samplesOf(kind, N - 1 + 2900, 9100 + N, N);
@@ -271,7 +343,7 @@ TEST_F(ForcedKernels, LongFiltersAroundTheWindowLimitAreTheSameWithEveryVariant)
                 const Filtered want = filterWith(Isa::Scalar, taps, {}, history, input, blocks);
                 for (const Variant& v : fastVariants()) {
                     const Filtered got = filterWith(v.isa, taps, {}, history, input, blocks);
-                    ASSERT_EQ(difference(got.out, want.out, false), "") << v.name << " N " << N;
+                    ASSERT_EQ(difference(got.out, want.out), "") << v.name << " N " << N;
                     ASSERT_EQ(got.line, want.line) << v.name << " N " << N;
                 }
             }
@@ -281,8 +353,9 @@ TEST_F(ForcedKernels, LongFiltersAroundTheWindowLimitAreTheSameWithEveryVariant)
 }
 
 TEST_F(ForcedKernels, MultiRateFilteringIsTheSameWithEveryVariant) {
-    const Rates rows[] = {{1, 0, 2, 1, true}, {1, 0, 3, 0, true}, {2, 1, 1, 0, true}, {3, 2, 2, 1, true},
-                          {4, 0, 3, 2, true}, {5, 3, 1, 0, true}, {1, 0, 1, 0, true}};
+    const Rates rows[] = {{1, 0, 2, 1, true},   {1, 0, 3, 0, true}, {2, 1, 1, 0, true}, {3, 2, 2, 1, true},
+                          {4, 0, 3, 2, true},   {5, 3, 1, 0, true}, {1, 0, 1, 0, true}, {7, 3, 6, 5, true},
+                          {16, 9, 15, 2, true}, {9, 0, 4, 3, true}};
     for (Kind kind : kKinds) {
         for (const Rates& r : rows) {
             for (int32_t N = 1; N <= 70; N += 3) {
@@ -296,12 +369,76 @@ TEST_F(ForcedKernels, MultiRateFilteringIsTheSameWithEveryVariant) {
                     const Filtered want = filterWith(Isa::Scalar, taps, r, history, input, blocks);
                     for (const Variant& v : fastVariants()) {
                         const Filtered got = filterWith(v.isa, taps, r, history, input, blocks);
-                        ASSERT_EQ(difference(got.out, want.out, kind == Kind::Patterns), "")
+                        ASSERT_EQ(difference(got.out, want.out), "")
                             << v.name << " U " << r.U << " D " << r.D << " N " << N;
                         ASSERT_EQ(got.line, want.line) << v.name << " U " << r.U << " N " << N;
                     }
                 }
             }
+        }
+    }
+    EXPECT_TRUE(reports().empty());
+}
+
+TEST(FirKernels, TheStackWindowRefusesWhatDoesNotFit) {
+    // History N - 1 plus count inputs must fit in the window's 1024 floats, without the
+    // sum wrapping for tap counts near the largest 32-bit length.
+    const struct {
+        int32_t N, count;
+        bool fits;
+    } rows[] = {{2, 1, true},
+                {2, 1023, true},
+                {2, 1024, false},
+                {1000, 25, true},
+                {1000, 26, false},
+                {1025, 1, false},
+                {INT32_MAX, 1, false},
+                {INT32_MAX, 2, false},
+                {INT32_MAX, 1024, false},
+                {INT32_MAX - 1, 3, false},
+                {2, INT32_MAX, false}};
+    for (const auto& r : rows)
+        EXPECT_EQ(firstStretchFitsWindow(r.N, r.count), r.fits) << "N " << r.N << " count " << r.count;
+}
+
+TEST(FirKernels, PolyphaseBranchesOfTheLargestFactorStopAtTheLastTap) {
+    // U = INT32_MAX: after t[u] the next tap index u + U lies beyond every 32-bit length.
+    // Taps (1, 2): branch 0 gives 1*x, branch 1 gives 2*x, a branch beyond the taps +0.0.
+    const float t[] = {1.0f, 2.0f};
+    std::vector<float> x(40);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(3 + 2 * i);
+    for (int32_t u : {0, 1, 2, INT32_MAX - 1}) {
+        const float factor = u < 2 ? t[u] : 0.0f;
+        EXPECT_EQ(bits(sequentialSum(t, 2, INT32_MAX, u, x.data() + 5, -1)), bits(factor * x[5]))
+            << "u " << u;
+        for (const Variant& v : fastVariants()) {
+            // Every lane width and the tail: 19 outputs, newest inputs two apart.
+            std::vector<float> y(19, -1.0f);
+            v.kernels.stridedSums(t, 2, INT32_MAX, u, x.data(), 2, y.data(), 1, 19);
+            for (size_t j = 0; j < y.size(); ++j)
+                ASSERT_EQ(bits(y[j]), bits(factor * x[2 * j])) << v.name << " u " << u << " j " << j;
+        }
+    }
+}
+
+TEST_F(ForcedKernels, NaNPayloadsFollowTheOperandOrderOfEverySum) {
+    // Taps (1, NaN A, 1, 1, 1, 1), input NaN B at every fifth sample, 1.5 elsewhere, zero
+    // history. The product t[1]*x is A in every output, also where x is B (tap first); an
+    // output whose newest sample is B starts its sum with 1*B, and B then stays against A
+    // (sum first, and the pair's first product first). So y[n] is B where n is a multiple
+    // of 5 and A elsewhere, in every grouping and block split.
+    const uint32_t A = 0x7FC00A00u, B = 0xFFC00B00u;
+    const std::vector<uint32_t> taps = {0x3F800000u, A, 0x3F800000u, 0x3F800000u, 0x3F800000u, 0x3F800000u};
+    std::vector<uint32_t> input(40, 0x3FC00000u);
+    for (size_t n = 0; n < input.size(); n += 5) input[n] = B;
+    const std::vector<uint32_t> zeros(5, 0);
+    for (Isa isa : {Isa::Scalar, Isa::Sse2, Isa::Avx2}) {
+        if (isa == Isa::Avx2 && !cpuHasAvx2()) continue;
+        for (const std::vector<int32_t>& blocks : {std::vector<int32_t>{40}, {3, 4, 33}, {7, 2, 31}}) {
+            const Filtered got = filterWith(isa, taps, {}, zeros, input, blocks);
+            for (size_t n = 0; n < got.out.size(); ++n)
+                ASSERT_EQ(got.out[n], n % 5 == 0 ? B : A)
+                    << "isa " << static_cast<int>(isa) << " blocks " << blocks[0] << " n " << n;
         }
     }
     EXPECT_TRUE(reports().empty());

@@ -1,6 +1,8 @@
-// The SSE2 form of the complex-sample IIR kernels against the scalar reference, bit for
-// bit: every path (direct orders 0..12, biquad cascades), lengths of both parities,
-// offsets, block splits and special values.
+// The SSE2 and AVX2 forms of the IIR kernels (real and complex samples) against the scalar
+// references, bit for bit: every path (direct orders 0..12, biquad cascades on both sides
+// of the pipelined section count), lengths of both parities, offsets, block splits and
+// special values with NaN payloads; the operand order that decides which NaN comes out;
+// sample positions past 2^30.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "buffers.h"
+#include "core/cpu.h"
 #include "iir/iirkern.h"
 #include "iir_reference.h"
 #include "vantorel.h"
@@ -23,10 +26,9 @@ using namespace vantorel::test;
 namespace {
 
 // Input kinds: finite samples with signed zeros and subnormals among them; the same with
-// one infinity in the real parts and one NaN with a payload in the imaginary parts (each
-// part then carries a single kind of NaN, so the bits are fixed); raw random patterns;
-// +-2^30 beside tiny values, which under coefficients of +-1 cancel and make any other
-// grouping of the sums visible.
+// one infinity in the even floats and one NaN with a payload in the odd ones; raw random
+// patterns, where NaNs of many payloads meet; +-2^30 beside tiny values, which under
+// coefficients of +-1 cancel and make any other grouping of the sums visible.
 enum class Kind { Finite, OneInfOneNaN, Patterns, Cancelling };
 
 std::vector<uint32_t> samplesOf(Kind kind, size_t n, std::mt19937& rng, bool withNaN = true) {
@@ -51,12 +53,10 @@ std::vector<uint32_t> samplesOf(Kind kind, size_t n, std::mt19937& rng, bool wit
     return out;
 }
 
-// "" when equal bit for bit; raw patterns (`anyNaN`) only need a NaN where the reference has
-// one, since which of two NaNs meeting in one operation comes out depends on operand order.
-std::string difference(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, bool anyNaN) {
-    const auto isNaN = [](uint32_t b) { return (b & 0x7FFFFFFFu) > 0x7F800000u; };
-    for (size_t i = 0; i < got.size(); ++i) {
-        if (got[i] == want[i] || (anyNaN && isNaN(got[i]) && isNaN(want[i]))) continue;
+// "" when equal bit for bit, NaN payloads included.
+std::string difference(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want) {
+    for (size_t i = 0; i < got.size() && i < want.size(); ++i) {
+        if (got[i] == want[i]) continue;
         std::ostringstream s;
         s << "at " << i << " got " << std::hex << got[i] << " want " << want[i];
         return s.str();
@@ -85,63 +85,180 @@ std::vector<float> cancellingFilter(const Path& p, std::mt19937& rng) {
     return taps;
 }
 
-}  // namespace
+// A kernel family: floats per sample, its reference and one fast form.
+struct Family {
+    const char* name;
+    size_t channels;
+    IirKernelFn reference, fast;
+};
 
-TEST(IirKernels, ComplexSse2MatchesTheReferenceBitForBit) {
+// Every fast form this CPU runs.
+std::vector<Family> families() {
+    std::vector<Family> f = {{"real sse2", 1, realFilterReference, realFilterSse2},
+                             {"complex sse2", 2, complexFilterReference, complexFilterSse2}};
+    if (cpuHasAvx2()) f.push_back({"real avx2", 1, realFilterReference, realFilterAvx2});
+    return f;
+}
+
+// Biquad cascades from one section to one past the pipelined count: odd and even counts,
+// blocks with fewer pairs than sections (the pipeline only fills and drains) and more.
+std::vector<Path> pathsToCompare() {
     std::vector<Path> paths;
     for (int32_t order = 0; order <= 12; ++order) paths.push_back({false, order});
-    for (int32_t q = 1; q <= 5; ++q) paths.push_back({true, q});
+    for (int32_t q : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 15, kPipelinedSections, kPipelinedSections + 1})
+        paths.push_back({true, q});
+    return paths;
+}
+
+}  // namespace
+
+TEST(IirKernels, FastFormsMatchTheReferenceBitForBit) {
     std::mt19937 rng(41);
-    for (const Path& p : paths) {
-        for (Kind kind : {Kind::Finite, Kind::OneInfOneNaN, Kind::Patterns, Kind::Cancelling}) {
-            for (int32_t trial = 0; trial < 6; ++trial) {
-                std::vector<float> taps = kind == Kind::Cancelling ? cancellingFilter(p, rng)
-                                          : p.biquad               ? randomBiquadCascade(p.size, rng)
-                                                                   : randomDirectFilter(p.size, rng);
-                IirTapState tapSt{};
-                if (p.biquad)
-                    zelsIirlInitBq(IirTypeDirect, taps.data(), p.size, &tapSt);
-                else
-                    zelsIirlInit(IirTypeDirect, taps.data(), p.size, &tapSt);
-                // Blocks of every length 1..9 in turn and longer ones, or single samples only; one
-                // state carried through, the delay line compared after every block.
-                std::vector<int32_t> blocks{1 + trial, 2, 3, 40 + trial, 5, 6, 7, 8, 9, 33, 64};
-                if (trial == 5) blocks.assign(60, 1);
-                size_t total = 0;
-                for (int32_t L : blocks) total += L;
-                // With one NaN, even trials take it from a signalling NaN in the history's
-                // imaginary parts (the first block then starts with a single step), odd ones from the input.
-                const bool nanInHistory = kind == Kind::OneInfOneNaN && trial % 2 == 0 && tapSt.order > 0;
-                const std::vector<uint32_t> input = samplesOf(kind, 2 * total, rng, !nanInHistory);
-                std::vector<uint32_t> history = kind == Kind::Patterns
-                                                    ? randomPatterns(2 * tapSt.order, rng())
-                                                    : samplesOf(Kind::Finite, 2 * tapSt.order, rng);
-                if (nanInHistory) history[2 * (rng() % tapSt.order) + 1] = 0x7FA12345u;
-                GuardedBuffer zWant(2 * tapSt.order, trial % 2), zGot(2 * tapSt.order, trial % 2);
-                zWant.fill(history);
-                zGot.fill(history);
-                std::vector<uint32_t> want, got;
-                size_t at = 0;
-                for (int32_t L : blocks) {
-                    const size_t inOff = (at + trial) % 4, outOff = (at / 2 + 1) % 4;
-                    GuardedBuffer in(2 * L, inOff), outWant(2 * L, outOff), outGot(2 * L, outOff);
-                    in.fill(std::vector<uint32_t>(input.begin() + at, input.begin() + at + 2 * L));
-                    complexFilterReference(tapSt, zWant.data(), in.data(), outWant.data(), L);
-                    complexFilterSse2(tapSt, zGot.data(), in.data(), outGot.data(), L);
-                    ASSERT_TRUE(outGot.guardIntact());
-                    const std::vector<uint32_t> w = outWant.patterns(), g = outGot.patterns();
-                    want.insert(want.end(), w.begin(), w.end());
-                    got.insert(got.end(), g.begin(), g.end());
-                    const std::vector<uint32_t> zw = zWant.patterns(), zg = zGot.patterns();
-                    want.insert(want.end(), zw.begin(), zw.end());
-                    got.insert(got.end(), zg.begin(), zg.end());
-                    at += 2 * L;
+    for (const Family& f : families()) {
+        for (const Path& p : pathsToCompare()) {
+            for (Kind kind : {Kind::Finite, Kind::OneInfOneNaN, Kind::Patterns, Kind::Cancelling}) {
+                for (int32_t trial = 0; trial < 6; ++trial) {
+                    std::vector<float> taps = kind == Kind::Cancelling ? cancellingFilter(p, rng)
+                                              : p.biquad               ? randomBiquadCascade(p.size, rng)
+                                                                       : randomDirectFilter(p.size, rng);
+                    IirTapState tapSt{};
+                    if (p.biquad)
+                        zelsIirlInitBq(IirTypeDirect, taps.data(), p.size, &tapSt);
+                    else
+                        zelsIirlInit(IirTypeDirect, taps.data(), p.size, &tapSt);
+                    // Blocks of every length 1..9 in turn and longer ones, or single samples only; one
+                    // state carried through, the delay line compared after every block.
+                    std::vector<int32_t> blocks{1 + trial, 2, 3, 40 + trial, 5,  6,
+                                                7,         8, 9, 33,         64, 150 + trial};
+                    if (trial == 5) blocks.assign(60, 1);
+                    size_t total = 0;
+                    for (int32_t L : blocks) total += L;
+                    const size_t width = f.channels, lineLen = width * tapSt.order;
+                    // With one NaN, even trials take it from a signalling NaN in the history (the
+                    // first block then starts with a single step), odd ones from the input.
+                    const bool nanInHistory = kind == Kind::OneInfOneNaN && trial % 2 == 0 && tapSt.order > 0;
+                    const std::vector<uint32_t> input = samplesOf(kind, width * total, rng, !nanInHistory);
+                    std::vector<uint32_t> history = kind == Kind::Patterns
+                                                        ? randomPatterns(lineLen, rng())
+                                                        : samplesOf(Kind::Finite, lineLen, rng);
+                    if (nanInHistory) history[width * (rng() % tapSt.order) + width - 1] = 0x7FA12345u;
+                    GuardedBuffer zWant(lineLen, trial % 2), zGot(lineLen, trial % 2);
+                    zWant.fill(history);
+                    zGot.fill(history);
+                    std::vector<uint32_t> want, got;
+                    size_t at = 0;
+                    for (int32_t L : blocks) {
+                        const size_t n = width * L, inOff = (at + trial) % 4, outOff = (at / 2 + 1) % 4;
+                        GuardedBuffer in(n, inOff), outWant(n, outOff), outGot(n, outOff);
+                        in.fill(std::vector<uint32_t>(input.begin() + at, input.begin() + at + n));
+                        f.reference(tapSt, zWant.data(), in.data(), outWant.data(), 0, L);
+                        f.fast(tapSt, zGot.data(), in.data(), outGot.data(), 0, L);
+                        ASSERT_TRUE(outGot.guardIntact());
+                        const std::vector<uint32_t> w = outWant.patterns(), g = outGot.patterns();
+                        want.insert(want.end(), w.begin(), w.end());
+                        got.insert(got.end(), g.begin(), g.end());
+                        const std::vector<uint32_t> zw = zWant.patterns(), zg = zGot.patterns();
+                        want.insert(want.end(), zw.begin(), zw.end());
+                        got.insert(got.end(), zg.begin(), zg.end());
+                        at += n;
+                    }
+                    ASSERT_EQ(difference(got, want), "")
+                        << f.name << (p.biquad ? " sections " : " order ") << p.size << " kind "
+                        << static_cast<int>(kind) << " trial " << trial;
+                    ASSERT_TRUE(zGot.guardIntact());
                 }
-                const bool anyNaN = kind == Kind::Patterns;
-                ASSERT_EQ(difference(got, want, anyNaN), "")
-                    << (p.biquad ? "sections " : "order ") << p.size << " kind " << static_cast<int>(kind)
-                    << " trial " << trial;
-                ASSERT_TRUE(zGot.guardIntact());
+            }
+        }
+    }
+}
+
+// Where two NaNs meet, the first operand of the written expression gives the payload: A in
+// the coefficient, B in the signal or the history, each case worked by hand from the
+// recurrences. Every kernel variant, real samples and both parts of complex samples.
+TEST(IirKernels, NaNPayloadsFollowTheWrittenOperandOrder) {
+    const float A = fromBits(0x7FC00A00u), B = fromBits(0xFFC00B00u);
+    struct Case {
+        const char* what;
+        bool biquad;
+        int32_t size;
+        std::vector<float> taps, history, x;
+        std::vector<uint32_t> y, z;  // expected outputs and delay values
+    };
+    const uint32_t a = bits(A), b = bits(B), one = bits(1.0f);
+    const std::vector<Case> cases = {
+        // y = b0*x
+        {"order 0", false, 0, {A, 1}, {}, {B}, {a}, {}},
+        // u = b0*x + z0 = B; z0 = b1*x - u*a1 = A - B
+        {"order 1", false, 1, {1, A, 1, 0.5f}, {0}, {B}, {b}, {a}},
+        // u0 = B; u1 = ((b1*x0 + b0*x1) - a1*u0) + z1 = A; z0 = ((b1*x1 - a1*u1) + b2*x0) - a2*u0 = A;
+        // z1 = b2*x1 - a2*u1 = A
+        {"order 2 pair", false, 2, {1, A, 1, 1, 0.5f, 0.25f}, {0, 0}, {B, 1}, {b, a}, {a, a}},
+        // wa = (g0 - w1*a1) - w2*a2 = B; ya = (w1*b1 + wa) + w2*b2 = B;
+        // wb = (g1 - a1*wa) - a2*w1 = A; yb = (b1*wa + wb) + w1*b2 = B
+        {"biquad pair", true, 1, {1, 1, 1, 1, A, 0.5f}, {B, 0}, {1, 1}, {b, b}, {a, b}},
+        // w = (g - w1*a1) - w2*a2 = B; y = (w1*b1 + w) + w2*b2 = B; w2 takes w1
+        {"biquad single", true, 1, {1, 1, 1, 1, 0.5f, A}, {1, B}, {1}, {b}, {b, one}},
+        // the same pair in the second of two sections, behind a plain first one
+        {"biquad pair, section 2",
+         true,
+         2,
+         {1, 0, 0, 1, 0, 0, 1, 1, 1, 1, A, 0.5f},
+         {0, 0, B, 0},
+         {1, 1},
+         {b, b},
+         {one, one, a, b}},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> taps = c.taps;
+        IirTapState tapSt{};
+        if (c.biquad)
+            zelsIirlInitBq(IirTypeDirect, taps.data(), c.size, &tapSt);
+        else
+            zelsIirlInit(IirTypeDirect, taps.data(), c.size, &tapSt);
+        const ptrdiff_t n = static_cast<ptrdiff_t>(c.x.size());
+        for (const Family& f : families()) {
+            for (IirKernelFn kernel : {f.reference, f.fast}) {
+                // Each part of a complex sample carries the same case.
+                std::vector<float> z, x, y(f.channels * n);
+                for (float v : c.history) z.insert(z.end(), f.channels, v);
+                for (float v : c.x) x.insert(x.end(), f.channels, v);
+                kernel(tapSt, z.data(), x.data(), y.data(), 0, n);
+                for (size_t i = 0; i < y.size(); ++i)
+                    EXPECT_EQ(bits(y[i]), c.y[i / f.channels]) << c.what << ", " << f.name << " y " << i;
+                for (size_t i = 0; i < z.size(); ++i)
+                    EXPECT_EQ(bits(z[i]), c.z[i / f.channels]) << c.what << ", " << f.name << " z " << i;
+            }
+        }
+    }
+}
+
+// Samples at positions past 2^30 (complex: float offsets past INT32_MAX): the last three
+// samples of a block of 2^30 + 2, reached by starting the kernels there on arrays placed so
+// that those positions fall on a small buffer. They match the same three samples at 0..2.
+TEST(IirKernels, SamplePositionsPastTwoToTheThirty) {
+    if (sizeof(void*) < 8) GTEST_SKIP() << "positions past 2^30 complex samples need a 64-bit address space";
+    const ptrdiff_t first = (ptrdiff_t{1} << 30) - 1;
+    std::mt19937 rng(7);
+    for (const Path& p : {Path{true, 2}, Path{false, 3}, Path{false, 0}}) {
+        std::vector<float> taps =
+            p.biquad ? randomBiquadCascade(p.size, rng) : randomDirectFilter(p.size, rng);
+        IirTapState tapSt{};
+        if (p.biquad)
+            zelsIirlInitBq(IirTypeDirect, taps.data(), p.size, &tapSt);
+        else
+            zelsIirlInit(IirTypeDirect, taps.data(), p.size, &tapSt);
+        for (const Family& f : families()) {
+            for (IirKernelFn kernel : {f.reference, f.fast}) {
+                const size_t n = 3 * f.channels, lineLen = f.channels * tapSt.order;
+                const std::vector<float> x = randomFloats(n, rng());
+                std::vector<float> yFar(n + 8, 0.0f), yNear(n), zFar(lineLen + 1, 0.5f),
+                    zNear(lineLen + 1, 0.5f);
+                const ptrdiff_t shift = first * static_cast<ptrdiff_t>(f.channels);
+                kernel(tapSt, zFar.data(), x.data() - shift, yFar.data() - shift, first, first + 3);
+                kernel(tapSt, zNear.data(), x.data(), yNear.data(), 0, 3);
+                yFar.resize(n);
+                EXPECT_EQ(yFar, yNear) << f.name << (p.biquad ? " sections " : " order ") << p.size;
+                EXPECT_EQ(zFar, zNear) << f.name << (p.biquad ? " sections " : " order ") << p.size;
             }
         }
     }

@@ -4,6 +4,9 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include <functional>
 #include <random>
@@ -260,6 +263,11 @@ TEST_F(IirLowLevel, SetUpChecksReportTheFirstFailureAndTouchNothing) {
         {[&] { zelsIirlInitBq(9, nullptr, 0, &st); }, bad("zelsIirlInitBq", "taps==0")},
         {[&] { zelsIirlInitBq(9, taps.data(), 0, &st); }, bad("zelsIirlInitBq", "numQuads <= 0")},
         {[&] { zelsIirlInitBq(9, taps.data(), -3, &st); }, bad("zelsIirlInitBq", "numQuads <= 0")},
+        // An order of twice the section count would not fit in the tap state.
+        {[&] { zelsIirlInitBq(9, taps.data(), INT32_MAX / 2 + 1, &st); },
+         bad("zelsIirlInitBq", "numQuads is out of range")},
+        {[&] { zelsIirlInitBq(9, taps.data(), INT32_MAX, &st); },
+         bad("zelsIirlInitBq", "numQuads is out of range")},
         {[&] { zelsIirlInitBq(3, taps.data(), 1, &st); }, bad("zelsIirlInitBq", "iirType is out of range")},
         {[&] { zelsIirlInitBq(2, handOverNull, 1, &st); }, bad("zelsIirlInitBq", "*((float**)taps)==0")},
     };
@@ -292,6 +300,22 @@ TEST_F(IirLowLevel, ZeroOrNaNLeadingCoefficients) {
         EXPECT_EQ(st.order, 2);
         EXPECT_EQ(st.kind, IirKindDirect);
     }
+#if defined(__linux__) && defined(__x86_64__)
+    // Order INT32_MAX: a0 sits at position 2^31, in 16 GiB of coefficients mapped lazily
+    // (all zero, so only its page is read).
+    {
+        clearReports();
+        const size_t bytes = (2 * size_t{INT32_MAX} + 2) * sizeof(float);
+        void* map =
+            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        ASSERT_NE(map, MAP_FAILED);
+        IirTapState st{};
+        zelsIirlInit(IirTypeDirect, static_cast<float*>(map), INT32_MAX, &st);
+        EXPECT_EQ(reports(), std::vector<Report>{bad("zelsIirlInit", "taps[order+1] equals zero")});
+        EXPECT_EQ(st.order, INT32_MAX);
+        munmap(map, bytes);
+    }
+#endif
     const struct {
         std::vector<float> in, out;
     } cascades[] = {

@@ -141,6 +141,16 @@ TEST_F(Polar, PolarToCartGivenValues) {
         {bits(3.0f), 0x80000000u, bits(3.0f), 0x80000000u},
         {0u, bits(1.0f), 0u, 0u},
         {0x7F7FFFFFu, 0u, 0x7F7FFFFFu, 0u},
+        // NaNs, one pattern on every build: the phase's payload (quieted) comes first, an
+        // infinite phase gives the default NaN, then the magnitude's payload.
+        {0x7FC00123u, bits(1.0f), 0x7FC00123u, 0x7FC00123u},
+        {0xFF800123u, bits(-2.0f), 0xFFC00123u, 0xFFC00123u},
+        {bits(2.0f), 0xFFC00456u, 0xFFC00456u, 0xFFC00456u},
+        {0x7FC00123u, 0x7F800456u, 0x7FC00456u, 0x7FC00456u},
+        {bits(1.0f), 0x7F800000u, 0xFFC00000u, 0xFFC00000u},
+        {0x7FC00123u, 0xFF800000u, 0xFFC00000u, 0xFFC00000u},
+        // An infinite magnitude at phase 0: cos 0 * inf = inf, sin 0 * inf is invalid.
+        {0x7F800000u, 0u, 0x7F800000u, 0xFFC00000u},
     };
     for (const auto& row : rows) {
         const float mag = fromBits(row.mag), phase = fromBits(row.phase);

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "buffers.h"
+#include "core/cpu.h"
 #include "recorder.h"
+#include "sampling/samplkern.h"
 #include "vantorel.h"
 
 using namespace vantorel;
@@ -186,6 +188,123 @@ TEST_F(SamplingChecks, DownSamplingCarriesItsPhaseAcrossAnySplit) {
                 ASSERT_EQ(got, want) << "F " << F << " phase " << p0 << " split " << split;
                 const int32_t end = static_cast<int32_t>(p0 + want.size() * F - signal.size());
                 EXPECT_EQ(phase, F == 1 ? p0 : end);
+            }
+        }
+    }
+    EXPECT_TRUE(reports().empty());
+}
+
+// Each variant forced, against outputs built from the definition: factors through every
+// permutation width and the wide runs (multiples of the vector width and not), every phase,
+// lengths across the block tails, buffer offsets 0..3, in place and apart.
+class SamplingVariants : public RecordingTest {
+  protected:
+    void TearDown() override {
+        setSamplingKernels(bestIsa());
+        RecordingTest::TearDown();
+    }
+
+    static std::vector<Isa> variants() {
+        std::vector<Isa> v = {Isa::Scalar, Isa::Sse2};
+        if (cpuHasAvx2()) v.push_back(Isa::Avx2);
+        return v;
+    }
+
+    static std::vector<int32_t> factors() {
+        std::vector<int32_t> f;
+        for (int32_t F = 2; F <= 20; ++F) f.push_back(F);
+        for (int32_t F : {24, 31, 1000}) f.push_back(F);
+        return f;
+    }
+
+    static std::vector<int32_t> lengths(int32_t F) {
+        std::vector<int32_t> n;
+        for (int32_t len = 1; len <= 34; ++len) n.push_back(len);
+        n.push_back(F > 100 ? 41 : 333);
+        return n;
+    }
+
+    static std::vector<int32_t> phases(int32_t F) {
+        if (F <= 9) {
+            std::vector<int32_t> all;
+            for (int32_t p = 0; p < F; ++p) all.push_back(p);
+            return all;
+        }
+        return {0, 1, F / 2, F - 1};
+    }
+};
+
+TEST_F(SamplingVariants, UpSamplingVariantsGiveTheDefinedOutputs) {
+    const std::vector<uint32_t> input = randomPatterns(333, 51);
+    for (const Isa isa : variants()) {
+        setSamplingKernels(isa);
+        for (const int32_t F : factors()) {
+            for (const int32_t p : phases(F)) {
+                for (const int32_t srcLen : lengths(F)) {
+                    std::vector<uint32_t> want(static_cast<size_t>(srcLen) * F, 0u);
+                    for (int32_t k = 0; k < srcLen; ++k) want[p + static_cast<size_t>(k) * F] = input[k];
+                    for (size_t offset = 0; offset < 4; ++offset) {
+                        for (const bool inPlace : {false, true}) {
+                            GuardedBuffer dst(want.size(), offset);
+                            dst.fill(std::vector<uint32_t>(want.size(), 0x7FC0DEADu));
+                            if (inPlace)
+                                dst.fill(std::vector<uint32_t>(input.begin(), input.begin() + srcLen));
+                            const float* src =
+                                inPlace ? dst.data() : reinterpret_cast<const float*>(input.data());
+                            int32_t dstLen = 0, phase = p;
+                            zelsUpSample(src, srcLen, dst.data(), &dstLen, F, &phase);
+                            ASSERT_EQ(dstLen, srcLen * F);
+                            ASSERT_EQ(dst.patterns(), want)
+                                << "isa " << int(isa) << " F " << F << " p " << p << " len " << srcLen << " @"
+                                << offset << (inPlace ? " in place" : "");
+                            ASSERT_TRUE(dst.guardIntact()) << "isa " << int(isa) << " F " << F;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(SamplingVariants, DownSamplingVariantsGiveTheDefinedOutputs) {
+    const std::vector<uint32_t> input = randomPatterns(40000, 52);
+    for (const Isa isa : variants()) {
+        setSamplingKernels(isa);
+        for (const int32_t F : factors()) {
+            for (const int32_t p : phases(F)) {
+                // Every length to 40, then around one and two blocks of eight outputs and beyond.
+                std::vector<int32_t> lens;
+                for (int32_t len = 1; len <= 40; ++len) lens.push_back(len);
+                for (int32_t len : {8 * F - 1, 8 * F, 8 * F + 1, 16 * F + p, 16 * F + p + 1, 37 * F + 5})
+                    lens.push_back(len);
+                for (const int32_t srcLen : lens) {
+                    std::vector<uint32_t> want;
+                    for (int64_t j = p; j < srcLen; j += F) want.push_back(input[j]);
+                    const int32_t phaseAfter =
+                        static_cast<int32_t>(p + static_cast<int64_t>(want.size()) * F - srcLen);
+                    for (size_t offset = 0; offset < 4; offset += 3) {
+                        for (const bool inPlace : {false, true}) {
+                            GuardedBuffer dst(srcLen, offset);
+                            const std::vector<uint32_t> block(input.begin(), input.begin() + srcLen);
+                            dst.fill(inPlace ? block : std::vector<uint32_t>(srcLen, 0x7FC0DEADu));
+                            const float* src =
+                                inPlace ? dst.data() : reinterpret_cast<const float*>(input.data());
+                            int32_t dstLen = -1, phase = p;
+                            zelsDownSample(src, srcLen, dst.data(), &dstLen, F, &phase);
+                            ASSERT_EQ(dstLen, static_cast<int32_t>(want.size()));
+                            ASSERT_EQ(phase, phaseAfter);
+                            // Beyond the outputs the buffer keeps what it held.
+                            std::vector<uint32_t> expected =
+                                inPlace ? block : std::vector<uint32_t>(srcLen, 0x7FC0DEADu);
+                            std::copy(want.begin(), want.end(), expected.begin());
+                            ASSERT_EQ(dst.patterns(), expected)
+                                << "isa " << int(isa) << " F " << F << " p " << p << " len " << srcLen << " @"
+                                << offset << (inPlace ? " in place" : "");
+                            ASSERT_TRUE(dst.guardIntact());
+                        }
+                    }
+                }
             }
         }
     }

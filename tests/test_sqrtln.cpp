@@ -4,6 +4,7 @@
 #include <stdint.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -530,6 +531,34 @@ TEST_F(SqrtLnKernels, LnVariantsMatchTheReferenceBitForBit) {
                     ASSERT_TRUE(got.guardsIntact) << "isa " << int(isa) << " len " << len << " @" << offset;
                 }
             }
+        }
+    }
+}
+
+TEST_F(SqrtLnKernels, GroupsAndPairsNeverComputeWithANaN) {
+    // Every sign and exponent field with fractions at both ends and in between, NaNs and
+    // infinities included: the group roots and pair logarithms come out finite (or as the
+    // logarithm's fixed patterns), so no product or sum ever meets a NaN and the order of
+    // their operands cannot choose a payload.
+    std::vector<uint32_t> in;
+    for (uint32_t high = 0; high < 512; ++high) {
+        for (uint32_t F : {0x000000u, 0x000001u, 0x3504F3u, 0x400000u, 0x7FFFFFu})
+            in.push_back(high << 23 | F);
+    }
+    std::mt19937 rng(46);
+    std::shuffle(in.begin(), in.end(), rng);
+    in.resize(in.size() - in.size() % 6);
+    const auto finite = [](uint32_t p) { return (p & 0x7F800000u) != 0x7F800000u; };
+    for (const Isa isa : {Isa::Scalar, Isa::Sse2, Isa::Avx2}) {
+        if (isa == Isa::Avx2 && !cpuHasAvx2()) continue;
+        const Run roots = sqrtWith(isa, in, in.size(), 0);
+        const Run logs = lnWith(isa, in, in.size(), 0, false);
+        for (size_t i = 0; i < in.size(); ++i) {
+            ASSERT_TRUE(finite(roots.out[i])) << std::hex << in[i] << " gave " << roots.out[i];
+            const bool fixed =
+                in[i] >> 31 ? logs.out[i] == 0xFFC00000u : in[i] == 0 && logs.out[i] == 0xFF800000u;
+            ASSERT_TRUE(fixed || (!(in[i] >> 31) && in[i] != 0 && finite(logs.out[i])))
+                << std::hex << in[i] << " gave " << logs.out[i];
         }
     }
 }

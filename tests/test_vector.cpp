@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "buffers.h"
+#include "core/cpu.h"
 #include "recorder.h"
 #include "vantorel.h"
 #include "vector/arith.h"
@@ -179,6 +180,11 @@ TEST_F(VectorChecks, MultiplySpecialValues) {
         {2.0f, 0x7F7FFFFFu, 0x7F800000u},   // overflow to +inf
         {inf, bits(-1.0f), 0xFF800000u},
         {-1.0f, 0x7FC12345u, 0x7FC12345u},  // a quiet NaN operand passes through with its payload
+        {1.0f, 0x7F812345u, 0x7FC12345u},   // a signalling one comes out quiet
+        // Two NaNs: val is the first operand of val * x, so its payload wins, quieted.
+        {fromBits(0x7FC00001u), 0xFFC00002u, 0x7FC00001u},
+        {fromBits(0xFF800003u), 0x7FC00004u, 0xFFC00003u},
+        {fromBits(0x7FC00005u), 0x7F800006u, 0x7FC00005u},
     };
     for (const auto& row : rows) {
         float v[1] = {fromBits(row.in)};
@@ -221,37 +227,75 @@ TEST_F(VectorChecks, CopyMovesPatternsAndToleratesADestinationAbove) {
     EXPECT_TRUE(reports().empty());
 }
 
-TEST(VectorKernels, Sse2FormsMatchTheScalarReferenceBitForBit) {
+class VectorKernels : public RecordingTest {
+  protected:
+    void TearDown() override {
+        setVecKernels(bestIsa());
+        RecordingTest::TearDown();
+    }
+};
+
+TEST_F(VectorKernels, FastFormsMatchTheScalarReferenceBitForBit) {
     // Patterns from every class (NaN payloads of both signs included) for the data and for
-    // the scalar operands, every length through several vector steps and every offset.
+    // the scalar operands, every length through several vector steps and every offset from a
+    // 32-byte boundary, through the exported functions with each variant forced.
     const std::vector<uint32_t> input = randomPatterns(80, 31);
-    const std::vector<uint32_t> operands = randomPatterns(24, 32);
-    for (size_t offset = 0; offset < 4; ++offset) {
+    std::vector<uint32_t> operands = randomPatterns(24, 32);
+    for (uint32_t nan : {0x7FC00001u, 0xFF812345u, 0x7F800001u}) operands.push_back(nan);
+    std::vector<Isa> fast = {Isa::Sse2};
+    if (cpuHasAvx2()) fast.push_back(Isa::Avx2);
+    for (size_t offset = 0; offset < 8; ++offset) {
         for (int32_t len = 1; len <= 70; ++len) {
             for (uint32_t operand : operands) {
                 const struct {
                     const char* name;
-                    std::function<void(float*)> reference, fast;
-                } kernels[] = {
-                    {"abs", [&](float* v) { absReference(v, len); }, [&](float* v) { absSse2(v, len); }},
-                    {"thresh less", [&](float* v) { threshReference(v, len, operand, true); },
-                     [&](float* v) { threshSse2(v, len, operand, true); }},
-                    {"thresh greater", [&](float* v) { threshReference(v, len, operand, false); },
-                     [&](float* v) { threshSse2(v, len, operand, false); }},
-                    {"mpy", [&](float* v) { mpyReference(fromBits(operand), v, len); },
-                     [&](float* v) { mpySse2(fromBits(operand), v, len); }},
+                    std::function<void(float*)> call;
+                } ops[] = {
+                    {"abs", [&](float* v) { zelsbAbs1(v, len); }},
+                    {"thresh less", [&](float* v) { zelsbThresh1(v, len, fromBits(operand), RelOpLess); }},
+                    {"thresh greater", [&](float* v) { zelsbThresh1(v, len, fromBits(operand), 1); }},
+                    {"mpy", [&](float* v) { zelsbMpy1(fromBits(operand), v, len); }},
                 };
-                for (const auto& k : kernels) {
-                    GuardedBuffer want(len, offset), got(len, offset);
+                for (const auto& op : ops) {
+                    GuardedBuffer want(len, offset);
                     want.fill(input);
-                    got.fill(input);
-                    k.reference(want.data());
-                    k.fast(got.data());
-                    ASSERT_EQ(got.patterns(), want.patterns())
-                        << k.name << " len " << len << " @" << offset << " operand " << std::hex << operand;
-                    ASSERT_TRUE(got.guardIntact()) << k.name << " len " << len;
+                    setVecKernels(Isa::Scalar);
+                    op.call(want.data());
+                    for (const Isa isa : fast) {
+                        GuardedBuffer got(len, offset);
+                        got.fill(input);
+                        setVecKernels(isa);
+                        op.call(got.data());
+                        ASSERT_EQ(got.patterns(), want.patterns())
+                            << op.name << " isa " << int(isa) << " len " << len << " @" << offset
+                            << " operand " << std::hex << operand;
+                        ASSERT_TRUE(got.guardIntact()) << op.name << " len " << len;
+                    }
                 }
             }
+        }
+    }
+    EXPECT_TRUE(reports().empty());
+}
+
+TEST(VectorBlocks, StepsStayInsideVectorsEndingNearTheLargestLength) {
+    // Blocks of 4 and 8 elements for vectors of up to INT32_MAX elements: the last block starts
+    // where it still fits and the leftover count is below one block, with no index past the
+    // end (a test of i + W <= n in 32 bits wraps here). The bodies only record indices.
+    for (const ptrdiff_t n : {ptrdiff_t{INT32_MAX}, ptrdiff_t{INT32_MAX} - 1, ptrdiff_t{INT32_MAX} - 15,
+                              ptrdiff_t{INT32_MAX} - 16, ptrdiff_t{INT32_MAX} - 31}) {
+        for (const ptrdiff_t begin : {n - 100, n - 33, n - 7, n}) {
+            std::vector<ptrdiff_t> seen4, seen8;
+            const ptrdiff_t rest4 = forEachBlock<4>(begin, n, [&](ptrdiff_t i) { seen4.push_back(i); });
+            const ptrdiff_t rest8 = forEachBlock<8>(begin, n, [&](ptrdiff_t i) { seen8.push_back(i); });
+            EXPECT_EQ(seen4.size(), static_cast<size_t>((n - begin) / 4)) << n << " from " << begin;
+            EXPECT_EQ(seen8.size(), static_cast<size_t>((n - begin) / 8)) << n << " from " << begin;
+            for (size_t k = 0; k < seen4.size(); ++k)
+                ASSERT_EQ(seen4[k], begin + 4 * static_cast<ptrdiff_t>(k));
+            for (size_t k = 0; k < seen8.size(); ++k)
+                ASSERT_EQ(seen8[k], begin + 8 * static_cast<ptrdiff_t>(k));
+            EXPECT_EQ(rest4, n - (n - begin) % 4);
+            EXPECT_EQ(rest8, n - (n - begin) % 8);
         }
     }
 }

@@ -9,7 +9,7 @@ namespace vantorel {
 namespace {
 
 // Counts up to this many bytes go one byte at a time.
-constexpr ptrdiff_t kBytewiseMax = 32;
+constexpr int64_t kBytewiseMax = 32;
 
 inline bool alignedTo8(const unsigned char* p) { return reinterpret_cast<uintptr_t>(p) % 8 == 0; }
 
@@ -28,7 +28,7 @@ inline void storeWords(unsigned char* dst, uint64_t word, int words) {
 
 }  // namespace
 
-void* fillBytes(void* dst, int32_t value, ptrdiff_t n) {
+void* fillBytes(void* dst, int32_t value, int64_t n) {
     if (dst == nullptr || n <= 0) return dst;
     unsigned char* d = static_cast<unsigned char*>(dst);
     const unsigned char byte = static_cast<unsigned char>(value);
@@ -43,7 +43,7 @@ void* fillBytes(void* dst, int32_t value, ptrdiff_t n) {
     return dst;
 }
 
-void* copyBytes(void* dst, const void* src, ptrdiff_t n) {
+void* copyBytes(void* dst, const void* src, int64_t n) {
     if (dst == nullptr || src == nullptr || n <= 0 || dst == src) return dst;
     unsigned char* d = static_cast<unsigned char*>(dst);
     const unsigned char* s = static_cast<const unsigned char*>(src);

@@ -3,6 +3,7 @@
 
 #include "core/bits.h"
 #include "core/dispatch.h"
+#include "fir/ordered.h"
 
 namespace vantorel {
 
@@ -12,8 +13,9 @@ void pushSample(float* d, int32_t len, const float* sample) {
 }
 
 float sequentialSum(const float* t, int32_t N, int32_t U, int32_t u, const float* s, ptrdiff_t step) {
+    const int32_t terms = branchTerms(N, U, u);
     double y = 0.0;
-    for (int32_t j = u; j < N; j += U, s += step) y = y + static_cast<double>(t[j]) * *s;
+    for (int32_t k = 0; k < terms; ++k) y = addOrdered(y, mulOrdered(t[u + ptrdiff_t{k} * U], s[k * step]));
     return static_cast<float>(y);
 }
 
@@ -21,14 +23,14 @@ void pairedSums(const float* t, int32_t N, const float* xn, float* yn) {
     double y0 = 0.0, y1 = 0.0;
     int32_t k = 0;
     if (N % 2 != 0) {
-        y0 = static_cast<double>(t[0]) * xn[0];
-        y1 = static_cast<double>(t[0]) * xn[1];
+        y0 = mulOrdered(t[0], xn[0]);
+        y1 = mulOrdered(t[0], xn[1]);
         k = 1;
     }
     for (; k < N; k += 2) {
         const double tk = t[k], tk1 = t[k + 1];
-        y0 = y0 + (tk * xn[-k] + tk1 * xn[-k - 1]);
-        y1 = y1 + (tk * xn[1 - k] + tk1 * xn[-k]);
+        y0 = addOrdered(y0, addOrdered(mulOrdered(tk, xn[-k]), mulOrdered(tk1, xn[-k - 1])));
+        y1 = addOrdered(y1, addOrdered(mulOrdered(tk, xn[1 - k]), mulOrdered(tk1, xn[-k])));
     }
     yn[0] = static_cast<float>(y0);
     yn[1] = static_cast<float>(y1);
@@ -41,6 +43,13 @@ void pairedStretchReference(const float* t, int32_t N, const float* x, float* y,
 void stridedSumsReference(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
                           float* y, ptrdiff_t yStep, int64_t count) {
     for (int64_t j = 0; j < count; ++j) y[j * yStep] = sequentialSum(t, N, U, u, x + j * xStep, -1);
+}
+
+void groupSumsReference(const float* t, int32_t N, int32_t U, const int32_t* u, const int32_t* newest,
+                        const float* x, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t count,
+                        int32_t full) {
+    for (int m = 0; m < 4; ++m)
+        stridedSumsReference(t, N, U, u[m], x + newest[m], xStep, y + m, yStep, m < full ? count : count - 1);
 }
 
 void firstStretchReference(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count) {
@@ -56,9 +65,16 @@ namespace {
 // first stretch reads, so that output n is a sequential sum backwards from window[N-1+n].
 constexpr int32_t kWindow = 1024;
 
+}  // namespace
+
+// In 64 bits: N - 1 + count wraps in 32 bits for tap counts near the largest length.
+bool firstStretchFitsWindow(int32_t N, int32_t count) { return int64_t{N} - 1 + count <= kWindow; }
+
+namespace {
+
 void firstStretchWindowed(StridedSumsFn sums, const float* t, int32_t N, float* d, const float* x, float* y,
                           int32_t count) {
-    if (N - 1 + count > kWindow) return firstStretchReference(t, N, d, x, y, count);
+    if (!firstStretchFitsWindow(N, count)) return firstStretchReference(t, N, d, x, y, count);
     float window[kWindow];
     for (int32_t i = 0; i < N - 1; ++i) storeBits(window + i, loadBits(d + N - 2 - i));
     for (int32_t n = 0; n < count; ++n) storeBits(window + N - 1 + n, loadBits(x + n));
@@ -80,9 +96,10 @@ void firstStretchAvx2(const float* t, int32_t N, float* d, const float* x, float
 
 namespace {
 
-constexpr FirKernels kReference = {firstStretchReference, pairedStretchReference, stridedSumsReference};
-constexpr FirKernels kSse2 = {firstStretchSse2, pairedStretchSse2, stridedSumsSse2};
-constexpr FirKernels kAvx2 = {firstStretchAvx2, pairedStretchAvx2, stridedSumsAvx2};
+constexpr FirKernels kReference = {firstStretchReference, pairedStretchReference, stridedSumsReference,
+                                   nullptr};
+constexpr FirKernels kSse2 = {firstStretchSse2, pairedStretchSse2, stridedSumsSse2, nullptr};
+constexpr FirKernels kAvx2 = {firstStretchAvx2, pairedStretchAvx2, stridedSumsAvx2, groupSumsAvx2};
 
 constinit KernelChoice<FirKernels> choice{&kReference, &kSse2, &kAvx2};
 

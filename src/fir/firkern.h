@@ -12,6 +12,10 @@ namespace vantorel {
 // Moves d[0..len-2] one place towards the end (d[len-1] drops out) and stores the new sample in d[0].
 void pushSample(float* d, int32_t len, const float* sample);
 
+// The number of taps t[u], t[u+U], ... below N: the terms of polyphase branch u. Counted
+// rather than stepped to, since u + U can pass the largest 32-bit value.
+inline int32_t branchTerms(int32_t N, int32_t U, int32_t u) { return u < N ? (N - 1 - u) / U + 1 : 0; }
+
 // Sum of t[u + k*U] * s[k*step] over k while u + k*U < N, the products added one
 // at a time in increasing k from 0.0, rounded once to float. `s` is the newest
 // sample; `step` walks towards older ones (+1 in the delay line, -1 in the input).
@@ -25,6 +29,8 @@ void pairedSums(const float* t, int32_t N, const float* xn, float* yn);
 // the history: each input in turn is pushed into the delay line d and the output summed
 // from it; the delay line ends as those pushes leave it. The fast forms copy the history
 // and the inputs into a window on the stack (when it fits) and sum from there.
+// Whether the N - 1 history values and count inputs fit in the fast forms' stack window.
+bool firstStretchFitsWindow(int32_t N, int32_t count);
 using FirstStretchFn = void (*)(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
 void firstStretchReference(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
 void firstStretchSse2(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
@@ -48,10 +54,25 @@ void stridedSumsSse2(const float* t, int32_t N, int32_t U, int32_t u, const floa
 void stridedSumsAvx2(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
                      float* y, ptrdiff_t yStep, int64_t count);
 
+// Four neighbouring multi-rate outputs side by side, over `count` periods: lane m has the
+// polyphase branch u[m] and, in period j, its newest sample at x + newest[m] + j*xStep, and
+// is stored at y[m + j*yStep]; lanes from `full` on have one period less. That is
+// stridedSumsReference for each lane. The fast form needs newest[] nondecreasing from 0 with
+// newest[3] <= 3, and xStep >= 3.
+using GroupSumsFn = void (*)(const float* t, int32_t N, int32_t U, const int32_t* u, const int32_t* newest,
+                             const float* x, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t count,
+                             int32_t full);
+void groupSumsReference(const float* t, int32_t N, int32_t U, const int32_t* u, const int32_t* newest,
+                        const float* x, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t count,
+                        int32_t full);
+void groupSumsAvx2(const float* t, int32_t N, int32_t U, const int32_t* u, const int32_t* newest,
+                   const float* x, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t count, int32_t full);
+
 struct FirKernels {
     FirstStretchFn firstStretch;
     PairedStretchFn pairedStretch;
     StridedSumsFn stridedSums;
+    GroupSumsFn groupSums;  // null where no fast form exists: lanes go branch by branch
 };
 
 // The kernels zelsbFirl runs: chosen on first use from the CPU (Avx2 where it has it, else Sse2).

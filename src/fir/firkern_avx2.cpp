@@ -1,5 +1,6 @@
 // AVX2 kernels of FIR block filtering: four double lanes. Products and sums stay
-// separate instructions: a fused form would not fix which NaN wins.
+// separate instructions with their first operand first, so that the same NaN wins as in
+// the scalar reference.
 #include <immintrin.h>
 
 #include "fir/firlanes.h"
@@ -11,15 +12,32 @@ namespace {
 struct Avx2Lanes {
     using V = __m256d;
     static constexpr int kLanes = 4;
+    static constexpr int kBlock = sizeof(void*) == 8 ? 8 : 6;
     static V zero() { return _mm256_setzero_pd(); }
     static V set1(double a) { return _mm256_set1_pd(a); }
-    static V add(V a, V b) { return _mm256_add_pd(a, b); }
-    static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
+    static V add(V a, V b) {
+        V r;
+        asm("vaddpd %2, %1, %0" : "=x"(r) : "x"(a), "x"(b));
+        return r;
+    }
+    static V mul(V a, V b) {
+        V r;
+        asm("vmulpd %2, %1, %0" : "=x"(r) : "x"(a), "xm"(b));
+        return r;
+    }
     static V load(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
     static V load(const float* p, ptrdiff_t step) {
         const __m128 lo = _mm_unpacklo_ps(_mm_load_ss(p), _mm_load_ss(p + step));
         const __m128 hi = _mm_unpacklo_ps(_mm_load_ss(p + 2 * step), _mm_load_ss(p + 3 * step));
         return _mm256_cvtps_pd(_mm_movelh_ps(lo, hi));
+    }
+    static V loadd(const double* p) { return _mm256_loadu_pd(p); }
+    static void stored(double* p, V v) { _mm256_storeu_pd(p, v); }
+    static void loadEvenOdd(const float* p, V& even, V& odd) {
+        const __m256 v =
+            _mm256_permutevar8x32_ps(_mm256_loadu_ps(p), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+        even = _mm256_cvtps_pd(_mm256_castps256_ps128(v));
+        odd = _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1));
     }
     static void store(float* p, V v) { _mm_storeu_ps(p, _mm256_cvtpd_ps(v)); }
     static void store(float* p, ptrdiff_t step, V v) {
@@ -31,7 +49,122 @@ struct Avx2Lanes {
     }
 };
 
+// Most terms a group takes; longer branches go one by one.
+constexpr int32_t kGroupTerms = 64;
+
+// A group's lanes: their taps side by side term by term (0 where a lane has no more terms),
+// which lanes each term still counts in, and how many terms all lanes have and the longest has.
+struct Group {
+    double taps[4 * kGroupTerms];
+    __m256i live[kGroupTerms];
+    int32_t kAll, kMax;
+    __m128i pick;  // lane m's sample within the four floats that end at lane 3's
+
+    // The sum plus term k, in every lane (k < kAll) or in the lanes that still have it.
+    template <bool kEvery>
+    __m256d step(__m256d acc, int32_t k, __m128 samples) const {
+        const __m256d sum =
+            Avx2Lanes::add(acc, Avx2Lanes::mul(_mm256_loadu_pd(taps + 4 * k), _mm256_cvtps_pd(samples)));
+        return kEvery ? sum : _mm256_blendv_pd(acc, sum, _mm256_castsi256_pd(live[k]));
+    }
+};
+
+// Periods j .. j+B-1 of a group (x3 at lane 3's newest sample in period j): one vector per
+// period, its samples loaded as the four floats that end at lane 3's.
+template <int B>
+inline void groupPeriods(const Group& g, const float* x3, ptrdiff_t xStep, float* y, ptrdiff_t yStep) {
+    __m256d acc[B];
+#pragma GCC unroll 8
+    for (int b = 0; b < B; ++b) acc[b] = _mm256_setzero_pd();
+    int32_t k = 0;
+    for (; k < g.kAll; ++k, --x3) {
+#pragma GCC unroll 8
+        for (int b = 0; b < B; ++b)
+            acc[b] = g.step<true>(acc[b], k, _mm_permutevar_ps(_mm_loadu_ps(x3 + b * xStep - 3), g.pick));
+    }
+    for (; k < g.kMax; ++k, --x3) {
+#pragma GCC unroll 8
+        for (int b = 0; b < B; ++b)
+            acc[b] = g.step<false>(acc[b], k, _mm_permutevar_ps(_mm_loadu_ps(x3 + b * xStep - 3), g.pick));
+    }
+#pragma GCC unroll 8
+    for (int b = 0; b < B; ++b) _mm_storeu_ps(y + b * yStep, _mm256_cvtpd_ps(acc[b]));
+}
+
+// The last `rest` periods before y's period end, 1 <= rest <= B, in one block of as few
+// periods as cover them, ending there; periods computed twice get the same bits.
+template <int B>
+inline void groupRest(const Group& g, const float* x3, ptrdiff_t xStep, float* y, ptrdiff_t yStep,
+                      int64_t rest, int64_t before) {
+    if constexpr (B > 1)
+        if (before < B - rest) return groupRest<B - 1>(g, x3, xStep, y, yStep, rest, before);
+    groupPeriods<B>(g, x3 - (B - rest) * xStep, xStep, y - (B - rest) * yStep, yStep);
+}
+
+// One period with each lane's newest sample at s[m] and its oldest at s[m] - last[m]: a lane
+// past its last term reads that again (its sum is kept). The first `stored` lanes are stored.
+inline void groupOne(const Group& g, const float* const* s, const int32_t* last, float* y, int stored) {
+    __m256d acc = _mm256_setzero_pd();
+    for (int32_t k = 0; k < g.kMax; ++k) {
+        const auto at = [&](int m) { return s[m][k < last[m] ? -k : -last[m]]; };
+        const __m128 samples = _mm_setr_ps(at(0), at(1), at(2), at(3));
+        acc = k < g.kAll ? g.step<true>(acc, k, samples) : g.step<false>(acc, k, samples);
+    }
+    alignas(16) float out[4];
+    _mm_store_ps(out, _mm256_cvtpd_ps(acc));
+    for (int m = 0; m < stored; ++m) y[m] = out[m];
+}
+
 }  // namespace
+
+void groupSumsAvx2(const float* t, int32_t N, int32_t U, const int32_t* u, const int32_t* newest,
+                   const float* x, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t count, int32_t full) {
+    int32_t terms[4], kAll = INT32_MAX, kMax = 0;
+    for (int m = 0; m < 4; ++m) {
+        terms[m] = branchTerms(N, U, u[m]);
+        kAll = terms[m] < kAll ? terms[m] : kAll;
+        kMax = terms[m] > kMax ? terms[m] : kMax;
+    }
+    if (kMax > kGroupTerms || kAll == 0 || count < 2 || newest[0] != 0 || newest[3] > 3 || xStep < 3) {
+        for (int m = 0; m < 4; ++m)
+            stridedSumsAvx2(t, N, U, u[m], x + newest[m], xStep, y + m, yStep, m < full ? count : count - 1);
+        return;
+    }
+    Group g;
+    g.kAll = kAll;
+    g.kMax = kMax;
+    // Masks made in a vector register: lane by lane stores read back as one vector would
+    // stall on store forwarding.
+    const __m256i termsOf = _mm256_setr_epi64x(terms[0], terms[1], terms[2], terms[3]);
+    for (int32_t k = 0; k < kMax; ++k) {
+        for (int m = 0; m < 4; ++m) g.taps[4 * k + m] = k < terms[m] ? t[u[m] + ptrdiff_t{k} * U] : 0.0;
+        g.live[k] = _mm256_cmpgt_epi64(termsOf, _mm256_set1_epi64x(k));
+    }
+    g.pick =
+        _mm_setr_epi32(3 + newest[0] - newest[3], 3 + newest[1] - newest[3], 3 + newest[2] - newest[3], 3);
+    // Period 0 with a load per lane: the four floats that end at lane 3's oldest sample may
+    // begin before the block. From period 1 on, with xStep >= 3, they lie inside it.
+    const float* first[4] = {x + newest[0], x + newest[1], x + newest[2], x + newest[3]};
+    const int32_t oldest[4] = {terms[0] - 1, terms[1] - 1, terms[2] - 1, terms[3] - 1};
+    groupOne(g, first, oldest, y, 4);
+    // A last period that only the first `full` lanes have: the others read lane 0's samples.
+    const int64_t whole = full == 4 ? count : count - 1;
+    if (whole < count) {
+        const ptrdiff_t at = (count - 1) * xStep;
+        const float* last[4];
+        int32_t lastOldest[4];
+        for (int m = 0; m < 4; ++m) {
+            last[m] = (m < full ? first[m] : first[0]) + at;
+            lastOldest[m] = m < full ? oldest[m] : oldest[0];
+        }
+        groupOne(g, last, lastOldest, y + (count - 1) * yStep, full);
+    }
+    constexpr int B = sizeof(void*) == 8 ? 6 : 3;  // eight vector registers on the 32-bit build
+    const float* x3 = x + newest[3];
+    int64_t j = 1;
+    for (; j + B <= whole; j += B) groupPeriods<B>(g, x3 + j * xStep, xStep, y + j * yStep, yStep);
+    if (j < whole) groupRest<B>(g, x3 + j * xStep, xStep, y + j * yStep, yStep, whole - j, j - 1);
+}
 
 void pairedStretchAvx2(const float* t, int32_t N, const float* x, float* y, int32_t count) {
     pairedStretchOn<Avx2Lanes>(t, N, x, y, count);

@@ -7,6 +7,7 @@
 #include "core/context.h"
 #include "fir/bytes.h"
 #include "fir/firkern.h"
+#include "fir/ordered.h"
 #include "vantorel.h"
 
 using namespace vantorel;
@@ -37,7 +38,7 @@ void refreshDelayLine(float* d, int32_t M, const float* x, int64_t numIn) {
 void filterSingleRate(const float* t, int32_t N, float* d, const float* x, float* y, int32_t L) {
     if (N == 1) {
         const uint32_t last = loadBits(x + L - 1);  // read before any output is written
-        for (int32_t n = 0; n < L; ++n) y[n] = static_cast<float>(static_cast<double>(t[0]) * x[n]);
+        for (int32_t n = 0; n < L; ++n) y[n] = static_cast<float>(mulOrdered(t[0], x[n]));
         storeBits(d, last);
         return;
     }
@@ -90,23 +91,68 @@ void filterResampling(const FirTapState& tapSt, float* d, int32_t M, const float
     const int64_t fromInput = firstOutputFrom(U > N ? U : N, Pd, D);
     const int64_t stretchEnd = fromInput < grid ? fromInput : grid;
     int64_t q = 0, i = 0;  // the next input to arrive, the next output to compute
-    // First stretch: arriving inputs pass through the delay line, whose d[0] is the
-    // newest input at or before g.
-    for (int64_t g = 0; g < stretchEnd; ++g) {
-        if (g == Pu + q * U) pushSample(d, M, x + q++);
-        if (g == Pd + i * D) {
-            const int32_t u = static_cast<int32_t>((g - Pu + U) % U);
+    // First stretch, from one grid point that carries an input or an output to the next:
+    // an arriving input passes through the delay line first, so that d[0] is the newest
+    // input at or before an output's grid point g, input q - 1 at nextIn - U.
+    for (int64_t nextIn = Pu, nextOut = Pd;;) {
+        const int64_t g = nextIn < nextOut ? nextIn : nextOut;
+        if (g >= stretchEnd) break;
+        if (g == nextIn) {
+            pushSample(d, M, x + q++);
+            nextIn += U;
+        }
+        if (g == nextOut) {
+            const int32_t u = static_cast<int32_t>(g - (nextIn - U));
             y[i++] = sequentialSum(t, N, U, u, d, 1);
+            nextOut += D;
         }
     }
     // Second stretch: from here on every term lies inside the block. Outputs i and i + U
-    // share the polyphase branch u, their newest inputs D apart, so each run of them goes at once.
-    const StridedSumsFn stridedSums = firKernels().stridedSums;
-    for (int64_t first = i; first < numOut && first < i + U; ++first) {
-        const int64_t g = Pd + first * D;
-        const int64_t newest = (g - Pu) / U;
-        const int32_t u = static_cast<int32_t>(g - Pu - newest * U);
-        stridedSums(t, N, U, u, x + newest, D, y + first, U, (numOut - first + U - 1) / U);
+    // share the polyphase branch u, their newest inputs D apart, so each run of them goes at
+    // once; four neighbouring runs whose newest inputs lie within four samples go side by side.
+    const FirKernels& kernels = firKernels();
+    const int64_t end = numOut < i + U ? numOut : i + U;
+    // The newest input and the branch of output `first`, stepped from output to output
+    // without dividing (64-bit division is a library call on the 32-bit build).
+    const int64_t g0 = Pd + i * D, dq = D / U, du = D % U;
+    int64_t newestIn = (g0 - Pu) / U, branch = g0 - Pu - newestIn * U;
+    const auto advance = [&](int64_t& qq, int64_t& uu) {
+        qq += dq;
+        uu += du;
+        if (uu >= U) {
+            uu -= U;
+            ++qq;
+        }
+    };
+    // Each run has R outputs up to output i + split, one less after.
+    const int64_t R = (numOut - i + U - 1) / U, split = numOut - i - (R - 1) * U;
+    const auto runsFrom = [&](int64_t out) { return out - i < split ? R : R - 1; };
+    for (int64_t first = i; first < end;) {
+        int64_t laneQ[4] = {newestIn}, laneU[4] = {branch};
+        const bool grouped = kernels.groupSums != nullptr && D >= 3 && end - first >= 4;
+        for (int m = 1; grouped && m < 4; ++m) {
+            laneQ[m] = laneQ[m - 1];
+            laneU[m] = laneU[m - 1];
+            advance(laneQ[m], laneU[m]);
+        }
+        const int64_t runs = runsFrom(first);
+        if (!grouped || laneQ[3] - laneQ[0] > 3) {
+            kernels.stridedSums(t, N, U, static_cast<int32_t>(branch), x + newestIn, D, y + first, U, runs);
+            advance(newestIn, branch);
+            ++first;
+            continue;
+        }
+        int32_t u[4], newest[4], full = 0;
+        for (int m = 0; m < 4; ++m) {
+            u[m] = static_cast<int32_t>(laneU[m]);
+            newest[m] = static_cast<int32_t>(laneQ[m] - laneQ[0]);
+            full += runsFrom(first + m) == runs;
+        }
+        kernels.groupSums(t, N, U, u, newest, x + newestIn, D, y + first, U, runs, full);
+        newestIn = laneQ[3];
+        branch = laneU[3];
+        advance(newestIn, branch);
+        first += 4;
     }
     refreshDelayLine(d, M, x, static_cast<int64_t>(L) * D);
 }
@@ -134,7 +180,7 @@ void VANTOREL_CALL zelsFirlInit(float* taps, int32_t tapsLen, FirTapState* tapSt
 void VANTOREL_CALL zelsFirlSetTaps(const float* taps, FirTapState* tapStPtr) {
     if (tapStPtr == nullptr) return badArgument("zelsFirlSetTaps", "Null buffer pointer", kUnit, __LINE__);
 
-    const ptrdiff_t bytes = static_cast<ptrdiff_t>(tapStPtr->tapsLen) * 4;
+    const int64_t bytes = int64_t{tapStPtr->tapsLen} * 4;
     if (taps == nullptr)
         fillBytes(tapStPtr->taps, 0, bytes);
     else
@@ -162,7 +208,7 @@ void VANTOREL_CALL zelsFirlSetDlyl(const FirTapState* tapStPtr, const float* his
     // Single-rate keeps its last element as a working slot, outside the history.
     const int32_t n = tapStPtr->multiRate == 0 ? dlyStPtr->delayLen - 1 : dlyStPtr->delayLen;
     if (history == nullptr) {
-        fillBytes(d, 0, static_cast<ptrdiff_t>(dlyStPtr->delayLen) * 4);
+        fillBytes(d, 0, int64_t{dlyStPtr->delayLen} * 4);
     } else if (history == d) {
         // A loaded line is already newest first: reversing it again would undo that.
         if (dlyStPtr->delayLoaded != 0) return;

@@ -1,19 +1,47 @@
-// The complex-sample block kernels of the low-level IIR filter: the scalar reference,
-// which filters the real and then the imaginary parts, and the SSE2 form that runs
-// both parts side by side.
+// The block kernels of the low-level IIR filter: the scalar references, which follow the
+// arithmetic literally, their SSE2 forms, and the run-time choice between them.
 #pragma once
 
-#include <stdint.h>
+#include <stddef.h>
 
+#include "core/cpu.h"
 #include "vantorel.h"
 
 namespace vantorel {
 
-// Filters numIters complex samples (interleaved floats in `in` and `out`) through the path
-// the tap state selects: real parts on the delay values z[0], z[2], ..., imaginary parts on
-// z[1], z[3], ...; at order 1 the imaginary part feeds its output back as stored.
-void complexFilterReference(const IirTapState& tapSt, float* z, const float* in, float* out,
-                            int32_t numIters);
-void complexFilterSse2(const IirTapState& tapSt, float* z, const float* in, float* out, int32_t numIters);
+// Filters samples first..end-1 of `in` into the same positions of `out` through the path the
+// tap state selects, starting the grouping into pair steps at `first` and advancing the delay
+// line z. Real samples: one float each. Complex samples: interleaved floats, real parts on the
+// delay values z[0], z[2], ..., imaginary parts on z[1], z[3], ...; at order 1 the imaginary
+// part feeds its output back as stored.
+using IirKernelFn = void (*)(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
+                             ptrdiff_t end);
+void realFilterReference(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
+                         ptrdiff_t end);
+void complexFilterReference(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
+                            ptrdiff_t end);
+// Biquad cascades of up to kPipelinedSections sections run as a pipeline across sections,
+// two (SSE2) or four (AVX2) to a vector; every other path is the reference's.
+void realFilterSse2(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
+                    ptrdiff_t end);
+void realFilterAvx2(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
+                    ptrdiff_t end);
+void complexFilterSse2(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
+                       ptrdiff_t end);
+
+constexpr int kPipelinedSections = 16;
+
+struct IirKernels {
+    IirKernelFn real;
+    IirKernelFn complex;
+};
+
+// The kernels zelsbIirl and zelcsbIirl run: chosen on first use from the CPU (Avx2 where it
+// has it, else Sse2).
+const IirKernels& iirKernels();
+
+// Makes the block kernels run the given variant from now on (Scalar: the references; the
+// complex samples have no AVX2 form and run the SSE2 one).
+void setIirKernels(Isa isa);
 
 }  // namespace vantorel

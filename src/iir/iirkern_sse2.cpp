@@ -1,8 +1,12 @@
 // SSE2 form of the complex-sample IIR kernels: the real and the imaginary part of each
 // sample share a vector of two doubles, each lane doing what the reference does for its part.
 #include <emmintrin.h>
+#include <stddef.h>
+#include <stdint.h>
 
+#include "iir/iirbiquad.h"
 #include "iir/iirkern.h"
+#include "iir/iirops.h"
 
 namespace vantorel {
 
@@ -13,24 +17,26 @@ struct Parts {
     __m128d v;
 };
 
-inline Parts operator+(Parts p, Parts q) { return {_mm_add_pd(p.v, q.v)}; }
+// Products and sums keep the written operand order, as in the reference.
+inline Parts operator+(Parts p, Parts q) { return {addPinned(p.v, q.v)}; }
 inline Parts operator-(Parts p, Parts q) { return {_mm_sub_pd(p.v, q.v)}; }
-inline Parts operator*(Parts p, Parts q) { return {_mm_mul_pd(p.v, q.v)}; }
+inline Parts operator*(Parts p, Parts q) { return {mulPinned(p.v, q.v)}; }
 // A real coefficient times both parts, and both parts times it.
-inline Parts operator*(float c, Parts q) { return {_mm_mul_pd(_mm_set1_pd(c), q.v)}; }
-inline Parts operator*(Parts p, float c) { return {_mm_mul_pd(p.v, _mm_set1_pd(c))}; }
+inline Parts operator*(float c, Parts q) { return {mulPinned(_mm_set1_pd(c), q.v)}; }
+inline Parts operator*(Parts p, float c) { return {mulPinned(p.v, _mm_set1_pd(c))}; }
 
 // The two floats of complex value i, widened; and both parts rounded to float and stored.
-inline Parts load(const float* p, int32_t i) {
+// Offsets are pointer-sized: 2 * i passes INT32_MAX for blocks of 2^30 values and more.
+inline Parts load(const float* p, ptrdiff_t i) {
     return {_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 2 * i))))};
 }
 
-inline void store(float* p, int32_t i, Parts q) {
+inline void store(float* p, ptrdiff_t i, Parts q) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 2 * i), _mm_castps_si128(_mm_cvtpd_ps(q.v)));
 }
 
 // The float patterns of complex value `from` into complex value `to`, unconverted.
-inline void copy(float* p, int32_t to, int32_t from) {
+inline void copy(float* p, ptrdiff_t to, ptrdiff_t from) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 2 * to),
                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 2 * from)));
 }
@@ -38,12 +44,12 @@ inline void copy(float* p, int32_t to, int32_t from) {
 // Both parts as a store to float leaves them, in double again.
 inline Parts asStored(Parts q) { return {_mm_cvtps_pd(_mm_cvtpd_ps(q.v))}; }
 
-void directOrder0(const float* b, const float* in, float* out, int32_t numIters) {
-    for (int32_t n = 0; n < numIters; ++n) store(out, n, b[0] * load(in, n));
+void directOrder0(const float* b, const float* in, float* out, ptrdiff_t first, ptrdiff_t end) {
+    for (ptrdiff_t n = first; n < end; ++n) store(out, n, b[0] * load(in, n));
 }
 
 // Direct form II with reversed signal flow, one sample; the state updates use the output as stored.
-void directSingleStep(const float* b, const float* a, int32_t N, float* z, Parts x, float* out, int32_t n) {
+void directSingleStep(const float* b, const float* a, int32_t N, float* z, Parts x, float* out, ptrdiff_t n) {
     const Parts u = b[0] * x + load(z, 0);
     store(out, n, u);
     const Parts y = asStored(u);
@@ -53,7 +59,7 @@ void directSingleStep(const float* b, const float* a, int32_t N, float* z, Parts
 
 // Two samples in one pass over the state, with the outputs u0, u1 unrounded.
 void directPairStep(const float* b, const float* a, int32_t N, float* z, Parts x0, Parts x1, float* out,
-                    int32_t n) {
+                    ptrdiff_t n) {
     const Parts u0 = b[0] * x0 + load(z, 0);
     store(out, n, u0);
     const Parts u1 = ((b[1] * x0 + b[0] * x1) - a[1] * u0) + load(z, 1);
@@ -65,16 +71,16 @@ void directPairStep(const float* b, const float* a, int32_t N, float* z, Parts x
 }
 
 void directOrderN(const float* b, const float* a, int32_t N, float* z, const float* in, float* out,
-                  int32_t numIters) {
-    int32_t n = 0;
-    for (; n + 1 < numIters; n += 2) directPairStep(b, a, N, z, load(in, n), load(in, n + 1), out, n);
-    if (n < numIters) directSingleStep(b, a, N, z, load(in, n), out, n);
+                  ptrdiff_t first, ptrdiff_t end) {
+    ptrdiff_t n = first;
+    for (; n + 1 < end; n += 2) directPairStep(b, a, N, z, load(in, n), load(in, n + 1), out, n);
+    if (n < end) directSingleStep(b, a, N, z, load(in, n), out, n);
 }
 
 // Section s: its coefficients at taps[4s+1..4s+4] (a1, a2, b1, b2), its w1 and w2 at complex z[2s], z[2s+1].
-void biquadSingleStep(const float* taps, int32_t Q, float* z, Parts x, float* out, int32_t n) {
+void biquadSingleStep(const float* taps, int32_t Q, float* z, Parts x, float* out, ptrdiff_t n) {
     Parts g = taps[0] * x;
-    for (int32_t s = 0; s < Q; ++s) {
+    for (ptrdiff_t s = 0; s < Q; ++s) {
         const float* c = taps + 1 + 4 * s;
         const float a1 = c[0], a2 = c[1], b1 = c[2], b2 = c[3];
         const Parts w1 = load(z, 2 * s), w2 = load(z, 2 * s + 1);
@@ -88,10 +94,10 @@ void biquadSingleStep(const float* taps, int32_t Q, float* z, Parts x, float* ou
 }
 
 // Two samples through every section in one pass; wa enters the second sample's recurrence unrounded.
-void biquadPairStep(const float* taps, int32_t Q, float* z, Parts x0, Parts x1, float* out, int32_t n) {
+void biquadPairStep(const float* taps, int32_t Q, float* z, Parts x0, Parts x1, float* out, ptrdiff_t n) {
     Parts g0 = taps[0] * x0;
     Parts g1 = taps[0] * x1;
-    for (int32_t s = 0; s < Q; ++s) {
+    for (ptrdiff_t s = 0; s < Q; ++s) {
         const float* c = taps + 1 + 4 * s;
         const float a1 = c[0], a2 = c[1], b1 = c[2], b2 = c[3];
         const Parts w1 = load(z, 2 * s), w2 = load(z, 2 * s + 1);
@@ -108,23 +114,29 @@ void biquadPairStep(const float* taps, int32_t Q, float* z, Parts x0, Parts x1, 
     store(out, n + 1, g1);
 }
 
-void biquadCascade(const float* taps, int32_t Q, float* z, const float* in, float* out, int32_t numIters) {
-    int32_t n = 0;
-    for (; n + 1 < numIters; n += 2) biquadPairStep(taps, Q, z, load(in, n), load(in, n + 1), out, n);
-    if (n < numIters) biquadSingleStep(taps, Q, z, load(in, n), out, n);
+void biquadCascade(const float* taps, int32_t Q, float* z, const float* in, float* out, ptrdiff_t first,
+                   ptrdiff_t end) {
+    ptrdiff_t n = first;
+    for (; n + 1 < end; n += 2) biquadPairStep(taps, Q, z, load(in, n), load(in, n + 1), out, n);
+    if (n < end) biquadSingleStep(taps, Q, z, load(in, n), out, n);
 }
 
 }  // namespace
 
-// Order 1 feeds the imaginary part back as stored and the real part unrounded: the
+// Biquad cascades of up to kPipelinedComplexSections sections run as a pipeline across their
+// sections. Order 1 feeds the imaginary part back as stored and the real part unrounded: the
 // parts differ there, so that path stays with the reference.
-void complexFilterSse2(const IirTapState& tapSt, float* z, const float* in, float* out, int32_t numIters) {
+void complexFilterSse2(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
+                       ptrdiff_t end) {
     const float* b = tapSt.taps;
     const float* a = tapSt.taps + tapSt.order;  // a[i] = ai for i = 1..N
-    if (tapSt.kind == IirKindBiquad) return biquadCascade(tapSt.taps, tapSt.order / 2, z, in, out, numIters);
-    if (tapSt.order == 0) return directOrder0(b, in, out, numIters);
-    if (tapSt.order == 1) return complexFilterReference(tapSt, z, in, out, numIters);
-    directOrderN(b, a, tapSt.order, z, in, out, numIters);
+    const int32_t Q = tapSt.order / 2;
+    if (tapSt.kind == IirKindBiquad && Q >= 1 && Q <= kPipelinedComplexSections)
+        return pipelinedComplexBiquads(tapSt, z, in, out, first, end);
+    if (tapSt.kind == IirKindBiquad) return biquadCascade(tapSt.taps, Q, z, in, out, first, end);
+    if (tapSt.order == 0) return directOrder0(b, in, out, first, end);
+    if (tapSt.order == 1) return complexFilterReference(tapSt, z, in, out, first, end);
+    directOrderN(b, a, tapSt.order, z, in, out, first, end);
 }
 
 }  // namespace vantorel

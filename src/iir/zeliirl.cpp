@@ -5,8 +5,10 @@
 #include <stdint.h>
 
 #include "core/context.h"
+#include "core/dispatch.h"
 #include "iir/iir.h"
 #include "iir/iirkern.h"
+#include "iir/iirops.h"
 #include "vantorel.h"
 
 using namespace vantorel;
@@ -35,13 +37,14 @@ void storeTapState(IirTapState* tapStPtr, int32_t iirType, float* taps, int32_t 
 }
 
 // b0..bN stay in place and a1..aN move one place down over a0, all scaled by
-// 1/a0; each value is read before its position is written.
+// 1/a0; each value is read before its position is written. Positions are
+// pointer-sized: order + 1 passes INT32_MAX.
 void normaliseDirect(float* taps, int32_t order) {
     float* const b = taps;
     float* const a = taps + order;  // a[i] receives ai, which the caller left at a[i + 1]
     const double r = 1.0 / a[1];
     b[0] = static_cast<float>(b[0] * r);
-    for (int32_t i = 1; i <= order; ++i) {
+    for (ptrdiff_t i = 1; i <= order; ++i) {
         b[i] = static_cast<float>(b[i] * r);
         a[i] = static_cast<float>(a[i + 1] * r);
     }
@@ -106,32 +109,33 @@ template <typename T, int Stride>
 class Lane {
   public:
     Lane(T* base, int offset) : base_(base), offset_(offset) {}
-    T& operator[](int32_t i) const { return base_[offset_ + static_cast<ptrdiff_t>(i) * Stride]; }
+    T& operator[](ptrdiff_t i) const { return base_[offset_ + i * Stride]; }
 
   private:
     T* base_;
     int offset_;
 };
 
-// The kernels below form every product and sum in double (each expression has a
-// double operand) and round only where a value is stored. The grouping inside
-// each expression is fixed: it decides the rounding and must not be changed.
+// The kernels below form every product and sum in double and round only where a
+// value is stored. The grouping and the operand order inside each expression are
+// fixed (Pinned): they decide the rounding and which NaN comes out.
 
 template <int S>
-void directOrder0(const float* b, Lane<const float, S> in, Lane<float, S> out, int32_t numIters) {
-    for (int32_t n = 0; n < numIters; ++n) out[n] = static_cast<float>(b[0] * static_cast<double>(in[n]));
+void directOrder0(const float* b, Lane<const float, S> in, Lane<float, S> out, ptrdiff_t first,
+                  ptrdiff_t end) {
+    for (ptrdiff_t n = first; n < end; ++n) out[n] = static_cast<float>(b[0] * Pinned(in[n]));
 }
 
 // y = b0*x + z0; z0 = b1*x - y*a1, with y unrounded, or with y as stored when
 // `feedbackAsStored` (the imaginary parts of complex samples).
 template <int S>
 void directOrder1(const float* b, const float* a, Lane<float, S> z, Lane<const float, S> in,
-                  Lane<float, S> out, int32_t numIters, bool feedbackAsStored) {
-    for (int32_t n = 0; n < numIters; ++n) {
-        const double x = in[n];
-        const double u = b[0] * x + z[0];
+                  Lane<float, S> out, ptrdiff_t first, ptrdiff_t end, bool feedbackAsStored) {
+    for (ptrdiff_t n = first; n < end; ++n) {
+        const Pinned x = in[n];
+        const Pinned u = b[0] * x + z[0];
         out[n] = static_cast<float>(u);
-        const double y = feedbackAsStored ? static_cast<double>(out[n]) : u;
+        const Pinned y = feedbackAsStored ? Pinned(out[n]) : u;
         z[0] = static_cast<float>(b[1] * x - y * a[1]);
     }
 }
@@ -139,9 +143,9 @@ void directOrder1(const float* b, const float* a, Lane<float, S> z, Lane<const f
 // Direct form II with reversed signal flow, one sample; the state updates use
 // the output as stored.
 template <int S>
-void directSingleStep(const float* b, const float* a, int32_t N, Lane<float, S> z, double x, float& yOut) {
+void directSingleStep(const float* b, const float* a, int32_t N, Lane<float, S> z, Pinned x, float& yOut) {
     yOut = static_cast<float>(b[0] * x + z[0]);
-    const double y = yOut;
+    const Pinned y = yOut;
     for (int32_t l = 1; l < N; ++l) z[l - 1] = static_cast<float>((b[l] * x - y * a[l]) + z[l]);
     z[N - 1] = static_cast<float>(b[N] * x - y * a[N]);
 }
@@ -150,11 +154,11 @@ void directSingleStep(const float* b, const float* a, int32_t N, Lane<float, S> 
 // in exact arithmetic it equals two single steps. Every z is read before it
 // is overwritten.
 template <int S>
-void directPairStep(const float* b, const float* a, int32_t N, Lane<float, S> z, double x0, double x1,
+void directPairStep(const float* b, const float* a, int32_t N, Lane<float, S> z, Pinned x0, Pinned x1,
                     float& y0, float& y1) {
-    const double u0 = b[0] * x0 + z[0];
+    const Pinned u0 = b[0] * x0 + z[0];
     y0 = static_cast<float>(u0);
-    const double u1 = ((b[1] * x0 + b[0] * x1) - a[1] * u0) + z[1];
+    const Pinned u1 = ((b[1] * x0 + b[0] * x1) - a[1] * u0) + z[1];
     y1 = static_cast<float>(u1);
     for (int32_t k = 2; k < N; ++k)
         z[k - 2] = static_cast<float>((((b[k - 1] * x1 - a[k - 1] * u1) + b[k] * x0) - a[k] * u0) + z[k]);
@@ -162,13 +166,13 @@ void directPairStep(const float* b, const float* a, int32_t N, Lane<float, S> z,
     z[N - 1] = static_cast<float>(b[N] * x1 - a[N] * u1);
 }
 
-// Order N >= 2: pair steps on (0, 1), (2, 3), ...; an odd last sample takes a single step.
+// Order N >= 2: pair steps on (first, first+1), ...; an odd last sample takes a single step.
 template <int S>
 void directOrderN(const float* b, const float* a, int32_t N, Lane<float, S> z, Lane<const float, S> in,
-                  Lane<float, S> out, int32_t numIters) {
-    int32_t n = 0;
-    for (; n + 1 < numIters; n += 2) directPairStep<S>(b, a, N, z, in[n], in[n + 1], out[n], out[n + 1]);
-    if (n < numIters) directSingleStep<S>(b, a, N, z, in[n], out[n]);
+                  Lane<float, S> out, ptrdiff_t first, ptrdiff_t end) {
+    ptrdiff_t n = first;
+    for (; n + 1 < end; n += 2) directPairStep<S>(b, a, N, z, in[n], in[n + 1], out[n], out[n + 1]);
+    if (n < end) directSingleStep<S>(b, a, N, z, in[n], out[n]);
 }
 
 // Section s of a cascade: its coefficients at taps[4s+1..4s+4], its w1 and w2 at z[2s], z[2s+1].
@@ -184,13 +188,13 @@ inline Section sectionAt(const float* taps, int32_t s) {
 // One sample through the gain and every direct-form-II section; the section
 // outputs pass on unrounded.
 template <int S>
-void biquadSingleStep(const float* taps, int32_t Q, Lane<float, S> z, double x, float& yOut) {
-    double g = taps[0] * x;
+void biquadSingleStep(const float* taps, int32_t Q, Lane<float, S> z, Pinned x, float& yOut) {
+    Pinned g = taps[0] * x;
     for (int32_t s = 0; s < Q; ++s) {
         const Section c = sectionAt(taps, s);
-        const double w1 = z[2 * s], w2 = z[2 * s + 1];
-        const double w = (g - w1 * c.a1) - w2 * c.a2;
-        const double y = (w1 * c.b1 + w) + w2 * c.b2;
+        const Pinned w1 = z[2 * s], w2 = z[2 * s + 1];
+        const Pinned w = (g - w1 * c.a1) - w2 * c.a2;
+        const Pinned y = (w1 * c.b1 + w) + w2 * c.b2;
         z[2 * s + 1] = z[2 * s];
         z[2 * s] = static_cast<float>(w);
         g = y;
@@ -201,17 +205,17 @@ void biquadSingleStep(const float* taps, int32_t Q, Lane<float, S> z, double x, 
 // Two samples through every section in one pass; wa enters the second sample's
 // recurrence unrounded.
 template <int S>
-void biquadPairStep(const float* taps, int32_t Q, Lane<float, S> z, double x0, double x1, float& y0,
+void biquadPairStep(const float* taps, int32_t Q, Lane<float, S> z, Pinned x0, Pinned x1, float& y0,
                     float& y1) {
-    double g0 = taps[0] * x0;
-    double g1 = taps[0] * x1;
+    Pinned g0 = taps[0] * x0;
+    Pinned g1 = taps[0] * x1;
     for (int32_t s = 0; s < Q; ++s) {
         const Section c = sectionAt(taps, s);
-        const double w1 = z[2 * s], w2 = z[2 * s + 1];
-        const double wa = (g0 - w1 * c.a1) - w2 * c.a2;
-        const double ya = (w1 * c.b1 + wa) + w2 * c.b2;
-        const double wb = (g1 - c.a1 * wa) - c.a2 * w1;
-        const double yb = (c.b1 * wa + wb) + w1 * c.b2;
+        const Pinned w1 = z[2 * s], w2 = z[2 * s + 1];
+        const Pinned wa = (g0 - w1 * c.a1) - w2 * c.a2;
+        const Pinned ya = (w1 * c.b1 + wa) + w2 * c.b2;
+        const Pinned wb = (g1 - c.a1 * wa) - c.a2 * w1;
+        const Pinned yb = (c.b1 * wa + wb) + w1 * c.b2;
         z[2 * s] = static_cast<float>(wb);
         z[2 * s + 1] = static_cast<float>(wa);
         g0 = ya;
@@ -223,23 +227,23 @@ void biquadPairStep(const float* taps, int32_t Q, Lane<float, S> z, double x0, d
 
 template <int S>
 void biquadCascade(const float* taps, int32_t Q, Lane<float, S> z, Lane<const float, S> in,
-                   Lane<float, S> out, int32_t numIters) {
-    int32_t n = 0;
-    for (; n + 1 < numIters; n += 2) biquadPairStep<S>(taps, Q, z, in[n], in[n + 1], out[n], out[n + 1]);
-    if (n < numIters) biquadSingleStep<S>(taps, Q, z, in[n], out[n]);
+                   Lane<float, S> out, ptrdiff_t first, ptrdiff_t end) {
+    ptrdiff_t n = first;
+    for (; n + 1 < end; n += 2) biquadPairStep<S>(taps, Q, z, in[n], in[n + 1], out[n], out[n + 1]);
+    if (n < end) biquadSingleStep<S>(taps, Q, z, in[n], out[n]);
 }
 
 // Filters one channel through the path that the tap state's kind and order select.
 template <int S>
 void filterLane(const IirTapState& tapSt, Lane<float, S> z, Lane<const float, S> in, Lane<float, S> out,
-                int32_t numIters, bool order1FeedbackAsStored) {
+                ptrdiff_t first, ptrdiff_t end, bool order1FeedbackAsStored) {
     const float* b = tapSt.taps;
     const float* a = tapSt.taps + tapSt.order;  // a[i] = ai for i = 1..N
     if (tapSt.kind == IirKindBiquad)
-        return biquadCascade<S>(tapSt.taps, tapSt.order / 2, z, in, out, numIters);
-    if (tapSt.order == 0) return directOrder0<S>(b, in, out, numIters);
-    if (tapSt.order == 1) return directOrder1<S>(b, a, z, in, out, numIters, order1FeedbackAsStored);
-    directOrderN<S>(b, a, tapSt.order, z, in, out, numIters);
+        return biquadCascade<S>(tapSt.taps, tapSt.order / 2, z, in, out, first, end);
+    if (tapSt.order == 0) return directOrder0<S>(b, in, out, first, end);
+    if (tapSt.order == 1) return directOrder1<S>(b, a, z, in, out, first, end, order1FeedbackAsStored);
+    directOrderN<S>(b, a, tapSt.order, z, in, out, first, end);
 }
 
 }  // namespace
@@ -254,7 +258,7 @@ void VANTOREL_CALL zelsIirlInit(int32_t iirType, float* taps, int32_t order, Iir
         return badArgument("zelsIirlInit", "*((float**)taps)==0", kUnit, __LINE__);
 
     storeTapState(tapStPtr, iirType, taps, order, IirKindDirect);
-    const float a0 = tapStPtr->taps[order + 1];
+    const float a0 = tapStPtr->taps[ptrdiff_t{order} + 1];
     if (unusableDivisor(a0)) return badArgument("zelsIirlInit", "taps[order+1] equals zero", kUnit, __LINE__);
     normaliseDirect(tapStPtr->taps, order);
 }
@@ -263,6 +267,9 @@ void VANTOREL_CALL zelsIirlInitBq(int32_t iirType, float* taps, int32_t numQuads
     if (tapStPtr == nullptr) return badArgument("zelsIirlInitBq", "tapStPtr==0", kUnit, __LINE__);
     if (taps == nullptr) return badArgument("zelsIirlInitBq", "taps==0", kUnit, __LINE__);
     if (numQuads <= 0) return badArgument("zelsIirlInitBq", "numQuads <= 0", kUnit, __LINE__);
+    // The tap state's order, twice the section count, must fit in 32 bits.
+    if (numQuads > INT32_MAX / 2)
+        return badArgument("zelsIirlInitBq", "numQuads is out of range", kUnit, __LINE__);
     if (iirType < 0 || iirType > 2)
         return badArgument("zelsIirlInitBq", "iirType is out of range", kUnit, __LINE__);
     if (iirType == IirTypeHandOver && *reinterpret_cast<float**>(taps) == nullptr)
@@ -284,7 +291,7 @@ void VANTOREL_CALL zelsbIirl(const IirTapState* tapStPtr, IirDelayState* dlyStPt
     if (!kernelChecksPass("zelsbIirl", tapStPtr, dlyStPtr, inSamps, outSamps, numIters)) return;
     if (numIters == 0) return;
 
-    filterLane<1>(*tapStPtr, {dlyStPtr->delayLine, 0}, {inSamps, 0}, {outSamps, 0}, numIters, false);
+    iirKernels().real(*tapStPtr, dlyStPtr->delayLine, inSamps, outSamps, 0, numIters);
 }
 
 namespace vantorel {
@@ -302,16 +309,35 @@ void zelcsbIirl(const IirTapState* tapStPtr, IirDelayState* dlyStPtr, const Comp
     if (!kernelChecksPass("zelcsbIirl", tapStPtr, dlyStPtr, inSamps, outSamps, numIters)) return;
     if (numIters == 0) return;
 
-    complexFilterSse2(*tapStPtr, dlyStPtr->delayLine, reinterpret_cast<const float*>(inSamps),
-                      reinterpret_cast<float*>(outSamps), numIters);
+    iirKernels().complex(*tapStPtr, dlyStPtr->delayLine, reinterpret_cast<const float*>(inSamps),
+                         reinterpret_cast<float*>(outSamps), 0, numIters);
+}
+
+void realFilterReference(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
+                         ptrdiff_t end) {
+    filterLane<1>(tapSt, {z, 0}, {in, 0}, {out, 0}, first, end, false);
 }
 
 // The real and the imaginary parts run through the same path one after the
 // other: they share nothing but the coefficients.
-void complexFilterReference(const IirTapState& tapSt, float* z, const float* in, float* out,
-                            int32_t numIters) {
-    filterLane<2>(tapSt, {z, 0}, {in, 0}, {out, 0}, numIters, false);
-    filterLane<2>(tapSt, {z, 1}, {in, 1}, {out, 1}, numIters, true);
+void complexFilterReference(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
+                            ptrdiff_t end) {
+    filterLane<2>(tapSt, {z, 0}, {in, 0}, {out, 0}, first, end, false);
+    filterLane<2>(tapSt, {z, 1}, {in, 1}, {out, 1}, first, end, true);
 }
+
+namespace {
+
+constexpr IirKernels kReference = {realFilterReference, complexFilterReference};
+constexpr IirKernels kSse2 = {realFilterSse2, complexFilterSse2};
+constexpr IirKernels kAvx2 = {realFilterAvx2, complexFilterSse2};
+
+constinit KernelChoice<IirKernels> choice{&kReference, &kSse2, &kAvx2};
+
+}  // namespace
+
+const IirKernels& iirKernels() { return choice.get(); }
+
+void setIirKernels(Isa isa) { choice.force(isa); }
 
 }  // namespace vantorel

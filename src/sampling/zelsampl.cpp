@@ -3,9 +3,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "core/bits.h"
 #include "core/context.h"
 #include "fir/bytes.h"
+#include "sampling/samplkern.h"
 #include "vantorel.h"
 
 using namespace vantorel;
@@ -13,12 +13,6 @@ using namespace vantorel;
 namespace {
 
 constexpr const char* kUnit = "zelsampl";
-
-// Writes `count` +0.0 patterns downwards from dst[pos]; returns the position below them.
-int32_t zerosDown(float* dst, int32_t pos, int32_t count) {
-    for (int32_t z = 0; z < count; ++z) storeBits(dst + pos--, 0u);
-    return pos;
-}
 
 }  // namespace
 
@@ -35,20 +29,13 @@ void VANTOREL_CALL zelsUpSample(const float* src, int32_t srcLen, float* dst, in
     if (static_cast<int64_t>(srcLen) * factor > INT32_MAX)
         return badArgument("zelsUpSample", "Invalid factor value", kUnit, __LINE__);
 
-    const int32_t p = *phase, F = factor;
-    *dstLen = srcLen * F;
-    if (F == 1) {
-        copyBytes(dst, src, static_cast<ptrdiff_t>(srcLen) * 4);  // nothing to do when dst is src
+    *dstLen = srcLen * factor;
+    if (factor == 1) {
+        copyBytes(dst, src, int64_t{srcLen} * 4);  // nothing to do when dst is src
         return;
     }
-    // Backwards from the end: each sample is read before anything at or below its own
-    // position is written, so dst may be src.
-    int32_t pos = zerosDown(dst, srcLen * F - 1, F - p - 1);
-    for (int32_t k = srcLen - 1; k >= 0; --k) {
-        storeBits(dst + pos--, loadBits(src + k));
-        if (k != 0) pos = zerosDown(dst, pos, F - 1);
-    }
-    zerosDown(dst, pos, p);
+    // Backwards from the end, so that dst may be src.
+    samplingKernels().upSample(src, srcLen, dst, factor, *phase);
 }
 
 void VANTOREL_CALL zelsDownSample(const float* src, int32_t srcLen, float* dst, int32_t* dstLen,
@@ -62,17 +49,14 @@ void VANTOREL_CALL zelsDownSample(const float* src, int32_t srcLen, float* dst, 
     if (*phase < 0) return badArgument("zelsDownSample", "Invalid phase value", kUnit, __LINE__);
     if (*phase >= factor) return badArgument("zelsDownSample", "Invalid factor value", kUnit, __LINE__);
 
-    const int32_t F = factor;
-    if (F == 1) {
+    if (factor == 1) {
         *dstLen = srcLen;
-        copyBytes(dst, src, static_cast<ptrdiff_t>(srcLen) * 4);  // nothing to do when dst is src
+        copyBytes(dst, src, int64_t{srcLen} * 4);  // nothing to do when dst is src
         return;
     }
-    // Every read lies at or ahead of its write, so dst may be src. j runs in 64 bits:
-    // its last value may pass INT32_MAX.
-    int32_t i = 0;
-    int64_t j = *phase;
-    for (; j < srcLen; ++i, j += F) storeBits(dst + i, loadBits(src + j));
-    *phase = static_cast<int32_t>(j - srcLen);
-    *dstLen = i;
+    // Every read lies at or ahead of its write, so dst may be src. The next kept sample lies
+    // count * F after the first, in 64 bits: it may pass INT32_MAX.
+    const ptrdiff_t count = samplingKernels().downSample(src, srcLen, dst, factor, *phase);
+    *phase = static_cast<int32_t>(*phase + static_cast<int64_t>(count) * factor - srcLen);
+    *dstLen = static_cast<int32_t>(count);
 }

@@ -98,15 +98,15 @@ void lnPair(const float* src, float* dst) {
 
 }  // namespace
 
-bool sqrtGroupsReference(float* vec, int32_t groups) {
+bool sqrtGroupsReference(float* vec, ptrdiff_t groups) {
     bool signSeen = false;
-    for (int32_t i = 0; i < 3 * groups; ++i) signSeen |= (loadBits(vec + i) & kSignBit) != 0;
-    for (int32_t g = 0; g < groups; ++g) rootGroup(vec + 3 * g);
+    for (ptrdiff_t i = 0; i < 3 * groups; ++i) signSeen |= (loadBits(vec + i) & kSignBit) != 0;
+    for (ptrdiff_t g = 0; g < groups; ++g) rootGroup(vec + 3 * g);
     return signSeen;
 }
 
-void lnPairsReference(const float* src, float* dst, int32_t pairs) {
-    for (int32_t p = 0; p < pairs; ++p) lnPair(src + 2 * p, dst + 2 * p);
+void lnPairsReference(const float* src, float* dst, ptrdiff_t pairs) {
+    for (ptrdiff_t p = 0; p < pairs; ++p) lnPair(src + 2 * p, dst + 2 * p);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // references, their SSE2 and AVX2 forms across groups and pairs, and the run-time choice.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <bit>
@@ -41,17 +42,17 @@ constexpr double kPlaceholderF = doubleOf(0x3FEFFFFFFFFFFFFFull);
 
 // Replaces the 3 * groups elements of vec by their group roots; returns whether any of
 // them had its sign bit set.
-using SqrtGroupsFn = bool (*)(float* vec, int32_t groups);
-bool sqrtGroupsReference(float* vec, int32_t groups);
-bool sqrtGroupsSse2(float* vec, int32_t groups);
-bool sqrtGroupsAvx2(float* vec, int32_t groups);
+using SqrtGroupsFn = bool (*)(float* vec, ptrdiff_t groups);
+bool sqrtGroupsReference(float* vec, ptrdiff_t groups);
+bool sqrtGroupsSse2(float* vec, ptrdiff_t groups);
+bool sqrtGroupsAvx2(float* vec, ptrdiff_t groups);
 
 // dst[0 .. 2*pairs-1] = the pair logarithms of src (src == dst allowed). Runs inside the
 // double-precision, round-to-nearest, non-trapping setting of the caller.
-using LnPairsFn = void (*)(const float* src, float* dst, int32_t pairs);
-void lnPairsReference(const float* src, float* dst, int32_t pairs);
-void lnPairsSse2(const float* src, float* dst, int32_t pairs);
-void lnPairsAvx2(const float* src, float* dst, int32_t pairs);
+using LnPairsFn = void (*)(const float* src, float* dst, ptrdiff_t pairs);
+void lnPairsReference(const float* src, float* dst, ptrdiff_t pairs);
+void lnPairsSse2(const float* src, float* dst, ptrdiff_t pairs);
+void lnPairsAvx2(const float* src, float* dst, ptrdiff_t pairs);
 
 struct RootLnKernels {
     SqrtGroupsFn sqrtGroups;

@@ -17,17 +17,18 @@ namespace {
 
 // A set of lanes offers: V, four doubles; set1, add, sub, mul, div per lane; widen(f) of four
 // floats exactly to double, narrow(v) rounding each lane once to float, fromInt(k) of four
-// int32, and select(mask, a, b) taking a where the 32-bit mask lane is all ones, else b.
+// int32, select(mask, a, b) taking a where the 32-bit mask lane is all ones, else b, and
+// blendi(mask, a, b) doing the same for four 32-bit integer lanes. Its Ints hold eight 32-bit
+// patterns (W): two vectors of four put together by join(lo, hi), or four pairs loaded by
+// loadPairs(p) as the first elements then the second ones; half<0> and half<1> take them apart.
+// Per 32-bit lane they offer set1, srai31, srli23, srli1, slli8, and_, or_, andnot(mask, x),
+// add, sub, cmpeq, cmpgt, blend(mask, a, b) and toFloat (int32 to float, as its pattern).
 
 inline __m128i set1i(uint32_t v) { return _mm_set1_epi32(static_cast<int32_t>(v)); }
 
 inline __m128i loadi(const float* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 inline void storei(float* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-
-inline __m128i blendi(__m128i mask, __m128i a, __m128i b) {
-    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
-}
 
 // [a_i, b_j, c_k, d_l] from four vectors of 32-bit lanes; only moves bits.
 template <int i, int j, int k, int l>
@@ -50,19 +51,30 @@ struct RootLanes {
     typename Ln::V D, P, S;
 };
 
+// The patterns of m and S as floats, for the elements in the lanes' integers.
+template <class I>
+struct RootBits {
+    typename I::W m, S;
+};
+
+template <class I>
+inline RootBits<I> rootBits(typename I::W X) {
+    using W = typename I::W;
+    const W m = I::or_(I::and_(X, I::set1(0x7FFFFF)), I::set1(126u << 23));
+    // S = (E' - 126) * 2^22 + 0x3F800000 = (E' << 22) + 0x20000000, where E' << 22 is X's
+    // exponent field without its lowest bit, shifted down by one; plus 0x3504F3 for odd E
+    // (bit 23 of X), and 0 for the all-zero pattern.
+    const W odd = I::srai31(I::slli8(X));
+    W S = I::add(I::and_(I::srli1(X), I::set1(0x3F800000)), I::set1(0x20000000));
+    S = I::add(S, I::and_(odd, I::set1(kSqrt2Fraction)));
+    S = I::andnot(I::cmpeq(X, I::set1(0)), S);
+    return {m, S};
+}
+
 template <class Ln>
-inline RootLanes<Ln> rootParts(__m128i X) {
-    const __m128i E = _mm_and_si128(_mm_srli_epi32(X, 23), set1i(0xFF));
-    const __m128i F = _mm_and_si128(X, set1i(0x7FFFFF));
-    const auto m = Ln::widen(_mm_castsi128_ps(_mm_or_si128(F, set1i(126u << 23))));
-    // S = (E' - 126) * 2^22 + 0x3F800000 (+ 0x3504F3 for odd E), 0 for the all-zero pattern.
-    const __m128i odd = _mm_and_si128(E, set1i(1));
-    const __m128i evenE = _mm_sub_epi32(E, odd);
-    __m128i Sbits = _mm_add_epi32(_mm_slli_epi32(_mm_sub_epi32(evenE, set1i(126)), 22), set1i(0x3F800000));
-    Sbits =
-        _mm_add_epi32(Sbits, _mm_and_si128(_mm_sub_epi32(_mm_setzero_si128(), odd), set1i(kSqrt2Fraction)));
-    Sbits = _mm_andnot_si128(_mm_cmpeq_epi32(X, _mm_setzero_si128()), Sbits);
-    const auto S = Ln::widen(_mm_castsi128_ps(Sbits));
+inline RootLanes<Ln> rootParts(__m128i mBits, __m128i SBits) {
+    const auto m = Ln::widen(_mm_castsi128_ps(mBits));
+    const auto S = Ln::widen(_mm_castsi128_ps(SBits));
     const auto y = Ln::add(Ln::mul(Ln::set1(floatOf(kSeedA)), m), Ln::set1(floatOf(kSeedB)));
     const auto t = Ln::mul(y, y);
     const auto tm = Ln::add(t, m);
@@ -72,10 +84,13 @@ inline RootLanes<Ln> rootParts(__m128i X) {
 }
 
 // Groups g .. g+4B-1 (twelve elements per block); returns the OR of their patterns, for the
-// sign bit. The B blocks go phase by phase, so that their chains overlap.
+// sign bit. The B blocks go phase by phase, so that their chains overlap; the 3B vectors of
+// four elements are decomposed two at a time in the lanes' integers.
 template <class Ln, int B>
 inline __m128i rootStep(float* g) {
-    RootLanes<Ln> e0[B], e1[B], e2[B];
+    using I = typename Ln::Ints;
+    constexpr int N = 3 * B;
+    __m128i x[N + 1];
     __m128i seen = _mm_setzero_si128();
 #pragma GCC unroll 4
     for (int j = 0; j < B; ++j) {
@@ -83,21 +98,28 @@ inline __m128i rootStep(float* g) {
         const __m128i a = loadi(q), b = loadi(q + 4), c = loadi(q + 8);
         seen = _mm_or_si128(seen, _mm_or_si128(_mm_or_si128(a, b), c));
         // Element r of each group into lane order: x0 = [g0 g3 g6 g9], x1 = [g1 g4 g7 g10], ...
-        e0[j] = rootParts<Ln>(quad<0, 3, 2, 1>(a, a, b, c));
-        e1[j] = rootParts<Ln>(quad<1, 0, 3, 2>(a, b, b, c));
-        e2[j] = rootParts<Ln>(quad<2, 1, 0, 3>(a, b, c, c));
+        x[3 * j] = quad<0, 3, 2, 1>(a, a, b, c);
+        x[3 * j + 1] = quad<1, 0, 3, 2>(a, b, b, c);
+        x[3 * j + 2] = quad<2, 1, 0, 3>(a, b, c, c);
+    }
+    x[N] = x[N - 1];  // the partner of the last vector when there is an odd number of them
+    RootLanes<Ln> e[N + 1];
+#pragma GCC unroll 12
+    for (int v = 0; v < N; v += 2) {
+        const RootBits<I> bits = rootBits<I>(I::join(x[v], x[v + 1]));
+        e[v] = rootParts<Ln>(I::template half<0>(bits.m), I::template half<0>(bits.S));
+        e[v + 1] = rootParts<Ln>(I::template half<1>(bits.m), I::template half<1>(bits.S));
     }
     typename Ln::V R[B];
 #pragma GCC unroll 4
-    for (int j = 0; j < B; ++j) R[j] = Ln::div(Ln::set1(1.0), Ln::mul(Ln::mul(e0[j].P, e1[j].P), e2[j].P));
+    for (int j = 0; j < B; ++j)
+        R[j] = Ln::div(Ln::set1(1.0), Ln::mul(Ln::mul(e[3 * j].P, e[3 * j + 1].P), e[3 * j + 2].P));
 #pragma GCC unroll 4
     for (int j = 0; j < B; ++j) {
-        const __m128i r0 =
-            narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e0[j].D, R[j]), e0[j].S), e2[j].P), e1[j].P));
-        const __m128i r1 =
-            narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e1[j].D, R[j]), e1[j].S), e2[j].P), e0[j].P));
-        const __m128i r2 =
-            narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e2[j].D, R[j]), e2[j].S), e1[j].P), e0[j].P));
+        const RootLanes<Ln>&e0 = e[3 * j], &e1 = e[3 * j + 1], &e2 = e[3 * j + 2];
+        const __m128i r0 = narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e0.D, R[j]), e0.S), e2.P), e1.P));
+        const __m128i r1 = narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e1.D, R[j]), e1.S), e2.P), e0.P));
+        const __m128i r2 = narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e2.D, R[j]), e2.S), e1.P), e0.P));
         // Back to element order: [r0_0 r1_0 r2_0 r0_1], [r1_1 r2_1 r0_2 r1_2], [r2_2 r0_3 r1_3 r2_3].
         float* q = g + 12 * j;
         storei(q, quad<0, 0, 0, 1>(r0, r1, r2, r0));
@@ -109,11 +131,11 @@ inline __m128i rootStep(float* g) {
 
 // B blocks of four groups per step, then single blocks, then the reference for the rest.
 template <class Ln, int B>
-inline bool sqrtGroupsLanes(float* vec, int32_t groups) {
+inline bool sqrtGroupsLanes(float* vec, ptrdiff_t groups) {
     __m128i seen = _mm_setzero_si128();
-    int32_t g = 0;
-    for (; g + 4 * B <= groups; g += 4 * B) seen = _mm_or_si128(seen, rootStep<Ln, B>(vec + 3 * g));
-    for (; g + 4 <= groups; g += 4) seen = _mm_or_si128(seen, rootStep<Ln, 1>(vec + 3 * g));
+    ptrdiff_t g = 0;
+    for (; groups - g >= 4 * B; g += 4 * B) seen = _mm_or_si128(seen, rootStep<Ln, B>(vec + 3 * g));
+    for (; groups - g >= 4; g += 4) seen = _mm_or_si128(seen, rootStep<Ln, 1>(vec + 3 * g));
     const bool signSeen = _mm_movemask_ps(_mm_castsi128_ps(seen)) != 0;
     return sqrtGroupsReference(vec + 3 * g, groups - g) || signSeen;
 }
@@ -126,31 +148,49 @@ struct SplitLanes {
     __m128i fixed, pattern;
 };
 
-// x = f * 2^k from the float pattern. A subnormal is first normalised by converting its
-// fraction, an integer, to float (exact); +inf and NaNs keep their fraction with k from the
-// double's exponent 2047, as the widened double reads them.
-template <class Ln>
-inline SplitLanes<Ln> split(__m128i X) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i sign = _mm_srai_epi32(X, 31);
-    const __m128i fixed = _mm_or_si128(sign, _mm_cmpeq_epi32(X, zero));
-    const __m128i pattern = blendi(sign, set1i(kNegativeResult), set1i(kMinusInf));
-    const __m128i E = _mm_srli_epi32(X, 23);
-    const __m128i F = _mm_and_si128(X, set1i(0x7FFFFF));
-    const __m128i subnormal = _mm_cmpeq_epi32(E, zero);
-    const __m128i Xn = blendi(subnormal, _mm_castps_si128(_mm_cvtepi32_ps(F)), X);
+// The integer part of x = f * 2^k for eight elements at once, in the lanes' pair integers
+// (`Ln::Ints`, type W: four pairs, their first elements then their second ones), as the
+// patterns of f as a float, k, the mask of elements with a fixed result and that result. A
+// subnormal is first normalised by converting its fraction, an integer, to float (exact); +inf
+// and NaNs keep their fraction with k from the double's exponent 2047, as the widened double
+// reads them.
+template <class I>
+struct SplitBits {
+    typename I::W fBits, k, fixed, pattern;
+};
+
+template <class I>
+inline SplitBits<I> splitBits(typename I::W X) {
+    using W = typename I::W;
+    const W zero = I::set1(0);
+    const W sign = I::srai31(X);
+    const W fixed = I::or_(sign, I::cmpeq(X, zero));
+    const W pattern = I::blend(sign, I::set1(kNegativeResult), I::set1(kMinusInf));
+    const W E = I::srli23(X);
+    const W F = I::and_(X, I::set1(0x7FFFFF));
+    const W subnormal = I::cmpeq(E, zero);
+    const W Xn = I::blend(subnormal, I::toFloat(F), X);
     // k = En - bias: 127 for normal patterns, 127 + 149 for subnormals, 255 - 1024 for E = 255.
-    const __m128i bias =
-        blendi(subnormal, set1i(276), blendi(_mm_cmpeq_epi32(E, set1i(255)), set1i(-769), set1i(127)));
-    const __m128i Fn = _mm_and_si128(Xn, set1i(0x7FFFFF));
-    const __m128i En = _mm_srli_epi32(Xn, 23);
+    const W bias =
+        I::blend(subnormal, I::set1(276), I::blend(I::cmpeq(E, I::set1(255)), I::set1(-769), I::set1(127)));
+    const W Fn = I::and_(Xn, I::set1(0x7FFFFF));
+    const W En = I::srli23(Xn);
     // The upper 20 bits of the double's fraction are Fn >> 3.
-    const __m128i upper = _mm_cmpgt_epi32(Fn, set1i((kSplitFraction << 3) - 1));
-    const __m128i fBits =
-        _mm_sub_epi32(_mm_or_si128(Fn, set1i(127u << 23)), _mm_and_si128(upper, set1i(1u << 23)));
-    const __m128i k = _mm_sub_epi32(_mm_sub_epi32(En, bias), upper);
-    const auto f = Ln::select(fixed, Ln::set1(kPlaceholderF), Ln::widen(_mm_castsi128_ps(fBits)));
-    return {f, Ln::fromInt(k), fixed, pattern};
+    const W upper = I::cmpgt(Fn, I::set1((kSplitFraction << 3) - 1));
+    const W fBits = I::sub(I::or_(Fn, I::set1(127u << 23)), I::and_(upper, I::set1(1u << 23)));
+    const W k = I::sub(I::sub(En, bias), upper);
+    return {fBits, k, fixed, pattern};
+}
+
+// One half (the first or the second elements of the four pairs) in double lanes; an element with
+// a fixed result takes the placeholder f.
+template <class Ln, int h>
+inline SplitLanes<Ln> splitHalf(const SplitBits<typename Ln::Ints>& b) {
+    using I = typename Ln::Ints;
+    const __m128i fixed = I::template half<h>(b.fixed);
+    const auto f =
+        Ln::select(fixed, Ln::set1(kPlaceholderF), Ln::widen(_mm_castsi128_ps(I::template half<h>(b.fBits))));
+    return {f, Ln::fromInt(I::template half<h>(b.k)), fixed, I::template half<h>(b.pattern)};
 }
 
 template <class Ln>
@@ -161,7 +201,7 @@ inline __m128i lnBits(const SplitLanes<Ln>& e, typename Ln::V s) {
     u = Ln::add(Ln::mul(u, z), Ln::set1(kLnC1));
     u = Ln::add(Ln::mul(u, z), Ln::set1(kLnC0));
     const __m128i result = narrowBits<Ln>(Ln::add(Ln::mul(u, s), Ln::mul(e.k, Ln::set1(kLn2))));
-    return blendi(e.fixed, e.pattern, result);
+    return Ln::blendi(e.fixed, e.pattern, result);
 }
 
 // Pairs p .. p+4B-1 (eight elements per block), the B blocks phase by phase; all are loaded
@@ -171,9 +211,9 @@ inline void lnStep(const float* src, float* dst) {
     SplitLanes<Ln> e0[B], e1[B];
 #pragma GCC unroll 4
     for (int j = 0; j < B; ++j) {
-        const __m128 a = _mm_loadu_ps(src + 8 * j), b = _mm_loadu_ps(src + 8 * j + 4);
-        e0[j] = split<Ln>(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
-        e1[j] = split<Ln>(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+        const SplitBits<typename Ln::Ints> b = splitBits<typename Ln::Ints>(Ln::Ints::loadPairs(src + 8 * j));
+        e0[j] = splitHalf<Ln, 0>(b);
+        e1[j] = splitHalf<Ln, 1>(b);
     }
     const auto one = Ln::set1(1.0);
     typename Ln::V s0[B], s1[B];
@@ -196,10 +236,10 @@ inline void lnStep(const float* src, float* dst) {
 
 // B blocks of four pairs per step, then single blocks, then the reference for the rest.
 template <class Ln, int B>
-inline void lnPairsLanes(const float* src, float* dst, int32_t pairs) {
-    int32_t p = 0;
-    for (; p + 4 * B <= pairs; p += 4 * B) lnStep<Ln, B>(src + 2 * p, dst + 2 * p);
-    for (; p + 4 <= pairs; p += 4) lnStep<Ln, 1>(src + 2 * p, dst + 2 * p);
+inline void lnPairsLanes(const float* src, float* dst, ptrdiff_t pairs) {
+    ptrdiff_t p = 0;
+    for (; pairs - p >= 4 * B; p += 4 * B) lnStep<Ln, B>(src + 2 * p, dst + 2 * p);
+    for (; pairs - p >= 4; p += 4) lnStep<Ln, 1>(src + 2 * p, dst + 2 * p);
     lnPairsReference(src + 2 * p, dst + 2 * p, pairs - p);
 }
 

@@ -9,7 +9,45 @@ namespace vantorel {
 
 namespace {
 
+// Eight patterns as two vectors of four (for pairs: the first elements and the second ones).
+struct Sse2Ints {
+    struct W {
+        __m128i a, b;
+    };
+    static W join(__m128i lo, __m128i hi) { return {lo, hi}; }
+    static W loadPairs(const float* p) {
+        const __m128 x = _mm_loadu_ps(p), y = _mm_loadu_ps(p + 4);
+        return {_mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0))),
+                _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)))};
+    }
+    template <int h>
+    static __m128i half(W w) {
+        return h == 0 ? w.a : w.b;
+    }
+    static W set1(uint32_t v) {
+        return {_mm_set1_epi32(static_cast<int32_t>(v)), _mm_set1_epi32(static_cast<int32_t>(v))};
+    }
+    static W srai31(W x) { return {_mm_srai_epi32(x.a, 31), _mm_srai_epi32(x.b, 31)}; }
+    static W srli23(W x) { return {_mm_srli_epi32(x.a, 23), _mm_srli_epi32(x.b, 23)}; }
+    static W srli1(W x) { return {_mm_srli_epi32(x.a, 1), _mm_srli_epi32(x.b, 1)}; }
+    static W slli8(W x) { return {_mm_slli_epi32(x.a, 8), _mm_slli_epi32(x.b, 8)}; }
+    static W andnot(W m, W x) { return {_mm_andnot_si128(m.a, x.a), _mm_andnot_si128(m.b, x.b)}; }
+    static W add(W x, W y) { return {_mm_add_epi32(x.a, y.a), _mm_add_epi32(x.b, y.b)}; }
+    static W and_(W x, W y) { return {_mm_and_si128(x.a, y.a), _mm_and_si128(x.b, y.b)}; }
+    static W or_(W x, W y) { return {_mm_or_si128(x.a, y.a), _mm_or_si128(x.b, y.b)}; }
+    static W cmpeq(W x, W y) { return {_mm_cmpeq_epi32(x.a, y.a), _mm_cmpeq_epi32(x.b, y.b)}; }
+    static W cmpgt(W x, W y) { return {_mm_cmpgt_epi32(x.a, y.a), _mm_cmpgt_epi32(x.b, y.b)}; }
+    static W sub(W x, W y) { return {_mm_sub_epi32(x.a, y.a), _mm_sub_epi32(x.b, y.b)}; }
+    static W blend(W m, W x, W y) {
+        return or_(and_(m, x), {_mm_andnot_si128(m.a, y.a), _mm_andnot_si128(m.b, y.b)});
+    }
+    static W toFloat(W x) {
+        return {_mm_castps_si128(_mm_cvtepi32_ps(x.a)), _mm_castps_si128(_mm_cvtepi32_ps(x.b))};
+    }
+};
+
 struct Sse2Lanes {
+    using Ints = Sse2Ints;
     struct V {
         __m128d lo, hi;
     };
@@ -23,6 +61,9 @@ struct Sse2Lanes {
     static V fromInt(__m128i k) {
         return {_mm_cvtepi32_pd(k), _mm_cvtepi32_pd(_mm_shuffle_epi32(k, _MM_SHUFFLE(3, 2, 3, 2)))};
     }
+    static __m128i blendi(__m128i mask, __m128i a, __m128i b) {
+        return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+    }
     static V select(__m128i mask, V a, V b) {
         const __m128d lo = _mm_castsi128_pd(_mm_unpacklo_epi32(mask, mask));
         const __m128d hi = _mm_castsi128_pd(_mm_unpackhi_epi32(mask, mask));
@@ -33,8 +74,10 @@ struct Sse2Lanes {
 
 }  // namespace
 
-bool sqrtGroupsSse2(float* vec, int32_t groups) { return sqrtGroupsLanes<Sse2Lanes, 4>(vec, groups); }
+bool sqrtGroupsSse2(float* vec, ptrdiff_t groups) { return sqrtGroupsLanes<Sse2Lanes, 4>(vec, groups); }
 
-void lnPairsSse2(const float* src, float* dst, int32_t pairs) { lnPairsLanes<Sse2Lanes, 4>(src, dst, pairs); }
+void lnPairsSse2(const float* src, float* dst, ptrdiff_t pairs) {
+    lnPairsLanes<Sse2Lanes, 4>(src, dst, pairs);
+}
 
 }  // namespace vantorel

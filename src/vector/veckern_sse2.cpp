@@ -9,50 +9,45 @@ namespace vantorel {
 
 namespace {
 
-// Runs body(i) for vectors of four at i = 0, 4, ... while four remain, unrolled
-// four times; returns the index of the first element left over.
-template <class Body>
-inline int32_t forEachVector(int32_t n, Body body) {
-    int32_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        body(i);
-        body(i + 4);
-        body(i + 8);
-        body(i + 12);
-    }
-    for (; i + 4 <= n; i += 4) body(i);
-    return i;
-}
+inline __m128i load4(const float* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void store4(float* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-}  // namespace
-
-void absSse2(float* vec, int32_t len) {
-    const __m128i magnitude = _mm_set1_epi32(0x7FFFFFFF);
-    const int32_t done = forEachVector(len, [&](int32_t i) {
-        __m128i* p = reinterpret_cast<__m128i*>(vec + i);
-        _mm_storeu_si128(p, _mm_and_si128(_mm_loadu_si128(p), magnitude));
-    });
-    absReference(vec + done, len - done);
-}
-
-void threshSse2(float* vec, int32_t len, uint32_t levelBits, bool less) {
+template <bool less>
+void threshLanes(float* vec, ptrdiff_t len, uint32_t levelBits) {
     const __m128i level = _mm_set1_epi32(static_cast<int32_t>(levelBits));
     const __m128i levelKey = _mm_set1_epi32(orderKey(levelBits));
     const __m128i magnitude = _mm_set1_epi32(0x7FFFFFFF);
-    const int32_t done = forEachVector(len, [&](int32_t i) {
-        __m128i* p = reinterpret_cast<__m128i*>(vec + i);
-        const __m128i x = _mm_loadu_si128(p);
+    const ptrdiff_t done = forEachBlock<4>(0, len, [&](ptrdiff_t i) {
+        const __m128i x = load4(vec + i);
         const __m128i key = _mm_xor_si128(x, _mm_and_si128(_mm_srai_epi32(x, 31), magnitude));
         const __m128i replace = less ? _mm_cmplt_epi32(key, levelKey) : _mm_cmpgt_epi32(key, levelKey);
-        _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(replace, level), _mm_andnot_si128(replace, x)));
+        store4(vec + i, _mm_or_si128(_mm_and_si128(replace, level), _mm_andnot_si128(replace, x)));
     });
     threshReference(vec + done, len - done, levelBits, less);
 }
 
-void mpySse2(float val, float* dst, int32_t n) {
+}  // namespace
+
+void absSse2(float* vec, ptrdiff_t len) {
+    const __m128i magnitude = _mm_set1_epi32(0x7FFFFFFF);
+    const ptrdiff_t done = forEachBlock<4>(
+        0, len, [&](ptrdiff_t i) { store4(vec + i, _mm_and_si128(load4(vec + i), magnitude)); });
+    absReference(vec + done, len - done);
+}
+
+void threshSse2(float* vec, ptrdiff_t len, uint32_t levelBits, bool less) {
+    if (less) return threshLanes<true>(vec, len, levelBits);
+    threshLanes<false>(vec, len, levelBits);
+}
+
+void mpySse2(float val, float* dst, ptrdiff_t n) {
     const __m128 v = _mm_set1_ps(val);
-    const int32_t done =
-        forEachVector(n, [&](int32_t i) { _mm_storeu_ps(dst + i, _mm_mul_ps(v, _mm_loadu_ps(dst + i))); });
+    const ptrdiff_t done = forEachBlock<4>(0, n, [&](ptrdiff_t i) {
+        // v * x with v as the first source: mulps overwrites its first operand.
+        __m128 product = v;
+        asm("mulps %1, %0" : "+x"(product) : "x"(_mm_loadu_ps(dst + i)));
+        _mm_storeu_ps(dst + i, product);
+    });
     mpyReference(val, dst + done, n - done);
 }
 

@@ -17,7 +17,7 @@ void VANTOREL_CALL zelsbMpy1(float val, float* dst, int32_t n) {
     if (n <= 0) return badArgument("zelsbMpy1", "n<=0", kUnit, __LINE__);
     if (dst == nullptr) return badArgument("zelsbMpy1", "dst==0", kUnit, __LINE__);
 
-    mpySse2(val, dst, n);
+    vecKernels().mpy(val, dst, n);
 }
 
 namespace vantorel {

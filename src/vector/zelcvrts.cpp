@@ -1,6 +1,7 @@
 // Conversion of complex vectors between Cartesian and polar form, element by element,
 // with square root, arctangent, sine and cosine evaluated in double.
 #include <math.h>
+#include <stddef.h>
 
 #include "core/bits.h"
 #include "core/context.h"
@@ -16,6 +17,9 @@ constexpr const char* kUnit = "zelcvrts";
 constexpr uint32_t kPlusInf = 0x7F800000u;
 // The float nearest to pi, 3.14159274.
 constexpr uint32_t kPi = 0x40490FDBu;
+constexpr uint32_t kQuietBit = 0x00400000u;
+// The NaN that x86 makes of an invalid operation, such as the cosine of an infinity.
+constexpr uint32_t kDefaultNaN = 0xFFC00000u;
 
 inline bool isZero(uint32_t bits) { return (bits & ~kSignBit) == 0; }
 inline bool isNaN(uint32_t bits) { return (bits & ~kSignBit) > kPlusInf; }
@@ -37,12 +41,30 @@ Polar toPolar(const ComplexFloat* z) {
     const uint32_t reBits = loadBits(&z->re), imBits = loadBits(&z->im);
     if (isZero(imBits) || isNaN(imBits)) return onRealAxis(reBits);
     // A NaN real part becomes both results, quieted, whatever the C library's atan2 makes of it.
-    if (isNaN(reBits)) return {reBits | 0x00400000u, reBits | 0x00400000u};
+    if (isNaN(reBits)) return {reBits | kQuietBit, reBits | kQuietBit};
     const double re = floatOf(reBits), im = floatOf(imBits);
     // The squares of floats are exact in double and their sum cannot overflow.
     const float mag = static_cast<float>(sqrt(im * im + re * re));
     const float phase = static_cast<float>(atan2(im, re));
     return {bitsOf(mag), bitsOf(phase)};
+}
+
+// Real and imaginary part of one element, as the patterns to store.
+struct Cartesian {
+    uint32_t re;
+    uint32_t im;
+};
+
+// cos(phase) * mag and sin(phase) * mag. A NaN meeting the products is written out here, so
+// that it is one pattern whatever the C library's cosine makes of it and whichever operand
+// the compiler puts first: the cosine's NaN comes first, as in the products (the phase's
+// payload quieted, or the default NaN for an infinite phase), then the magnitude's.
+Cartesian toCartesian(uint32_t magBits, uint32_t phaseBits) {
+    if (isNaN(phaseBits)) return {phaseBits | kQuietBit, phaseBits | kQuietBit};
+    if ((phaseBits & ~kSignBit) == kPlusInf) return {kDefaultNaN, kDefaultNaN};
+    if (isNaN(magBits)) return {magBits | kQuietBit, magBits | kQuietBit};
+    const double m = floatOf(magBits), p = floatOf(phaseBits);
+    return {bitsOf(static_cast<float>(cos(p) * m)), bitsOf(static_cast<float>(sin(p) * m))};
 }
 
 }  // namespace
@@ -54,7 +76,7 @@ void VANTOREL_CALL zelcbCartToPolar(const ComplexFloat* src, float* mag, float* 
     if (phase == nullptr) return badArgument("zelcbCartToPolar", "phase==0", kUnit, __LINE__);
 
     const LibmX87Scope libmX87;
-    for (int32_t i = 0; i < length; ++i) {
+    for (ptrdiff_t i = 0; i < length; ++i) {
         const Polar p = toPolar(src + i);
         storeBits(mag + i, p.mag);
         storeBits(phase + i, p.phase);
@@ -68,9 +90,9 @@ void VANTOREL_CALL zelcbPolarToCart(const float* mag, const float* phase, Comple
     if (dst == nullptr) return badArgument("zelcbPolarToCart", "dst==0", kUnit, __LINE__);
 
     const LibmX87Scope libmX87;
-    for (int32_t i = 0; i < length; ++i) {
-        const double m = mag[i], p = phase[i];
-        dst[i].re = static_cast<float>(cos(p) * m);
-        dst[i].im = static_cast<float>(sin(p) * m);
+    for (ptrdiff_t i = 0; i < length; ++i) {
+        const Cartesian c = toCartesian(loadBits(mag + i), loadBits(phase + i));
+        storeBits(&dst[i].re, c.re);
+        storeBits(&dst[i].im, c.im);
     }
 }

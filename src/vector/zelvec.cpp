@@ -29,23 +29,23 @@ void VANTOREL_CALL zelsbAbs1(float* vec, int32_t len) {
     if (len <= 0) return badArgument("zelsbAbs1", "len<=0", kUnit, __LINE__);
     if (vec == nullptr) return badArgument("zelsbAbs1", "vec==0", kUnit, __LINE__);
 
-    absSse2(vec, len);
+    vecKernels().abs(vec, len);
 }
 
 void VANTOREL_CALL zelsbThresh1(float* vec, int32_t len, float level, int32_t relOp) {
     if (len <= 0) return badArgument("zelsbThresh1", "len<=0", kUnit, __LINE__);
     if (vec == nullptr) return badArgument("zelsbThresh1", "vec==0", kUnit, __LINE__);
 
-    threshSse2(vec, len, bitsOf(level), relOp == RelOpLess);
+    vecKernels().thresh(vec, len, bitsOf(level), relOp == RelOpLess);
 }
 
 void VANTOREL_CALL zelsbSqrt1(float* vec, int32_t len) {
     if (len <= 0) return badArgument("zelsbSqrt1", "len<=0", kUnit, __LINE__);
     if (vec == nullptr) return badArgument("zelsbSqrt1", "vec==0", kUnit, __LINE__);
 
-    const int32_t groupsEnd = len - len % 3;
+    const ptrdiff_t groupsEnd = len - len % 3;
     bool signSeen = rootLnKernels().sqrtGroups(vec, groupsEnd / 3);
-    for (int32_t i = groupsEnd; i < len; ++i) {
+    for (ptrdiff_t i = groupsEnd; i < len; ++i) {
         signSeen |= (loadBits(vec + i) & kSignBit) != 0;
         rootAlone(vec + i);
     }
