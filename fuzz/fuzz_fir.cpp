@@ -124,7 +124,8 @@ void pokeTapState(Input& in, World& w) {
     t.upPhase = field(static_cast<int32_t>(in.below(static_cast<uint32_t>(std::max(t.upFactor, 1)))));
     t.downPhase = field(static_cast<int32_t>(in.below(static_cast<uint32_t>(std::max(t.downFactor, 1)))));
     if (in.below(8) == 0) t.tapsLoaded = in.anyInt();
-    if (in.below(8) == 0) t.tapsLen = in.anyInt();
+    // Any length the record may hold (N >= 1); a length of 0 or below breaks the record's contract.
+    if (in.below(8) == 0) t.tapsLen = std::max(in.anyInt(), 1);
     if (in.below(8) == 0) w.dly.delayLoaded = in.anyInt();
 }
 

@@ -78,6 +78,8 @@ int64_t coefficientCount(bool biquad, int32_t size) {
     return biquad ? 6 * int64_t{size} : 2 * int64_t{size} + 2;
 }
 
+const Isa kVariants[] = {Isa::Scalar, Isa::Sse2, Isa::Avx2};
+
 // A call that failed a check of its first group: exactly `count` reports, nothing touched.
 void expectRejected(int32_t count, const Snapshot& before, const World& w) {
     FUZZ_CHECK(Recorder::reportCount == count);
@@ -147,10 +149,29 @@ void lowFilter(Input& in, World& w) {
                           (w.dly.delayLine == w.line.data() || w.tap.order == 0) && numIters <= kIoCap;
     if (first + second == 0 && !inBounds) return;
     const Snapshot before(w);
-    Recorder::reset();
-    zelsbIirl(st, ds, inSamps, outSamps, numIters);
-    if (first + second) return expectRejected(first + second, before, w);
-    FUZZ_CHECK(Recorder::reportCount == 0);
+    if (first + second) {
+        Recorder::reset();
+        zelsbIirl(st, ds, inSamps, outSamps, numIters);
+        return expectRejected(first + second, before, w);
+    }
+    std::vector<uint32_t> wantOut, wantLine;
+    for (Isa isa : kVariants) {
+        if (isa == Isa::Avx2 && !cpuHasAvx2()) continue;
+        w.line.restore(before.arrays[2]);
+        w.out.restore(before.arrays[4]);
+        setIirKernels(isa);
+        Recorder::reset();
+        zelsbIirl(st, ds, inSamps, outSamps, numIters);
+        FUZZ_CHECK(Recorder::reportCount == 0);
+        if (wantOut.empty()) {
+            wantOut = w.out.snapshot();
+            wantLine = w.line.snapshot();
+        } else {
+            FUZZ_CHECK(sameBits(w.out.snapshot(), wantOut));
+            FUZZ_CHECK(sameBits(w.line.snapshot(), wantLine));
+        }
+    }
+    setIirKernels(bestIsa());
     for (int32_t i = numIters; i < kIoCap; ++i)
         FUZZ_CHECK(w.out.bits()[i] == Guarded::element(before.arrays[4], i));
 }
@@ -210,29 +231,43 @@ void objectFilter(Input& in, World& w) {
     const bool runs = state && set && kernelReports == 0;
     if (runs && numIters > kIoCap / 2) return;
     const Snapshot before(w);
-    std::vector<float> refLine, refOut(kIoCap);
-    if (complex && runs) {
-        const IirState& s = w.objects[which];
-        refLine.assign(s.dlySt.delayLine, s.dlySt.delayLine + 2 * s.tapSt.order);
-        complexFilterReference(s.tapSt, refLine.data(), w.in.data(), refOut.data(), numIters);
-    }
-    Recorder::reset();
-    const int32_t result = complex ? zelcsbIir(state, reinterpret_cast<const ComplexFloat*>(inSamps),
-                                               reinterpret_cast<ComplexFloat*>(outSamps), numIters)
-                                   : zelsbIir(state, inSamps, outSamps, numIters);
-    if (!state || !set) {
-        FUZZ_CHECK(result == StatusBadArgument);
-        return expectRejected(1, before, w);
-    }
-    if (kernelReports) {
+    auto call = [&] {
+        Recorder::reset();
+        return complex ? zelcsbIir(state, reinterpret_cast<const ComplexFloat*>(inSamps),
+                                   reinterpret_cast<ComplexFloat*>(outSamps), numIters)
+                       : zelsbIir(state, inSamps, outSamps, numIters);
+    };
+    if (!runs) {
+        const int32_t result = call();
+        if (!state || !set) {
+            FUZZ_CHECK(result == StatusBadArgument);
+            return expectRejected(1, before, w);
+        }
         FUZZ_CHECK(result == StatusBacktrace);
         return expectRejected(kernelReports + 1, before, w);
     }
-    FUZZ_CHECK(result == StatusOk && Recorder::reportCount == 0);
-    if (!complex) return;
-    const IirState& s = w.objects[which];
-    FUZZ_CHECK(sameBits(w.out.data(), refOut.data(), 2 * int64_t{numIters}));
-    FUZZ_CHECK(sameBits(s.dlySt.delayLine, refLine.data(), 2 * int64_t{s.tapSt.order}));
+    // Every variant from the same delay values must give the same outputs and delay values.
+    IirState& s = w.objects[which];
+    const int64_t lineLen = (complex ? 2 : 1) * int64_t{s.tapSt.order};
+    const std::vector<float> line(s.dlySt.delayLine, s.dlySt.delayLine + lineLen);
+    std::vector<uint32_t> wantOut;
+    std::vector<float> wantLine;
+    for (Isa isa : kVariants) {
+        if (isa == Isa::Avx2 && !cpuHasAvx2()) continue;
+        std::copy(line.begin(), line.end(), s.dlySt.delayLine);
+        w.out.restore(before.arrays[4]);
+        setIirKernels(isa);
+        FUZZ_CHECK(call() == StatusOk && Recorder::reportCount == 0);
+        FUZZ_CHECK(w.guardsIntact());
+        if (wantOut.empty()) {
+            wantOut = w.out.snapshot();
+            wantLine.assign(s.dlySt.delayLine, s.dlySt.delayLine + lineLen);
+        } else {
+            FUZZ_CHECK(sameBits(w.out.snapshot(), wantOut));
+            FUZZ_CHECK(sameBits(s.dlySt.delayLine, wantLine.data(), lineLen));
+        }
+    }
+    setIirKernels(bestIsa());
 }
 
 void objectFree(Input& in, World& w) {

@@ -129,20 +129,21 @@ class Guarded {
     size_t capacity_;
 };
 
-// Results compared with the reference: equal bit patterns, except that two NaNs match
-// whatever their payloads. Which NaN's payload survives `a op b` depends on the operand
-// order the compiler picks for a commutative operation, and clang picks differently from
-// GCC, which builds the library; the GCC test suites compare payloads.
-inline bool sameResult(uint32_t x, uint32_t y) {
-    const bool xNaN = (x & 0x7FFFFFFFu) > 0x7F800000u, yNaN = (y & 0x7FFFFFFFu) > 0x7F800000u;
-    return x == y || (xNaN && yNaN);
-}
+// Results compared with the reference: equal bit patterns, NaN payloads included.
 inline bool sameBits(const float* x, const float* y, ptrdiff_t n) {
+    return memcmp(x, y, static_cast<size_t>(n) * 4) == 0;
+}
+inline bool sameBits(const std::vector<uint32_t>& x, const std::vector<uint32_t>& y) { return x == y; }
+
+// Equal bit patterns, except that two NaNs match whatever their payloads: for the transforms,
+// whose kernel variants do not agree yet on which NaN's payload survives.
+inline bool sameBitsAnyNaN(const float* x, const float* y, ptrdiff_t n) {
     for (ptrdiff_t i = 0; i < n; ++i) {
         uint32_t a, b;
         memcpy(&a, x + i, 4);
         memcpy(&b, y + i, 4);
-        if (!sameResult(a, b)) return false;
+        const bool aNaN = (a & 0x7FFFFFFFu) > 0x7F800000u, bNaN = (b & 0x7FFFFFFFu) > 0x7F800000u;
+        if (a != b && !(aNaN && bNaN)) return false;
     }
     return true;
 }

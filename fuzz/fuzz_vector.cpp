@@ -8,6 +8,7 @@
 #include <bit>
 
 #include "fuzz_support.h"
+#include "sampling/samplkern.h"
 #include "vantorel.h"
 #include "vector/rootln.h"
 #include "vector/veckern.h"
@@ -47,14 +48,15 @@ T* maybeNull(Input& in, T* p) {
     return in.below(8) == 0 ? nullptr : p;
 }
 
+const Isa kVariants[] = {Isa::Scalar, Isa::Sse2, Isa::Avx2};
+
 // After a call that should have failed its checks: one report, nothing touched.
 void expectRejected(const Snapshot& before, const World& w) {
     FUZZ_CHECK(Recorder::reportCount == 1 && Recorder::lastStatus == StatusBadArgument);
     FUZZ_CHECK(before.same(w));
 }
 
-const Isa kVariants[] = {Isa::Scalar, Isa::Sse2, Isa::Avx2};
-
+// Under every kernel variant this machine runs: the reference's bits.
 void elementwise(Input& in, World& w, int op) {
     const int32_t len = in.anyInt();
     float* vec = maybeNull(in, w.a.data());
@@ -66,24 +68,28 @@ void elementwise(Input& in, World& w, int op) {
     float level;
     memcpy(&level, &levelBits, 4);
     const int32_t relOp = in.anyInt();
-    Recorder::reset();
-    switch (op) {
-        case 0:
-            zelsbAbs1(vec, len);
-            if (!fails) absReference(want.data(), len);
-            break;
-        case 1:
-            zelsbThresh1(vec, len, level, relOp);
-            if (!fails) threshReference(want.data(), len, levelBits, relOp == RelOpLess);
-            break;
-        default:
-            zelsbMpy1(level, vec, len);
-            if (!fails) mpyReference(level, want.data(), len);
-            break;
+    auto call = [&] {
+        Recorder::reset();
+        if (op == 0) zelsbAbs1(vec, len);
+        if (op == 1) zelsbThresh1(vec, len, level, relOp);
+        if (op == 2) zelsbMpy1(level, vec, len);
+    };
+    if (fails) {
+        call();
+        return expectRejected(before, w);
     }
-    if (fails) return expectRejected(before, w);
-    FUZZ_CHECK(Recorder::reportCount == 0);
-    FUZZ_CHECK(sameBits(w.a.data(), want.data(), kCap));
+    if (op == 0) absReference(want.data(), len);
+    if (op == 1) threshReference(want.data(), len, levelBits, relOp == RelOpLess);
+    if (op == 2) mpyReference(level, want.data(), len);
+    for (Isa isa : kVariants) {
+        if (isa == Isa::Avx2 && !cpuHasAvx2()) continue;
+        w.a.restore(before.a);
+        setVecKernels(isa);
+        call();
+        FUZZ_CHECK(Recorder::reportCount == 0);
+        FUZZ_CHECK(sameBits(w.a.data(), want.data(), kCap));
+    }
+    setVecKernels(bestIsa());
 }
 
 // zelsbSqrt1 and zelsbLn2 under every kernel variant this machine runs: the same bits.
@@ -151,6 +157,7 @@ int64_t downReference(const uint32_t* src, int64_t n, uint32_t* dst, int64_t fac
     return count;
 }
 
+// Under every kernel variant this machine runs: the plain loops' bits, count and phase.
 void sampling(Input& in, World& w, bool up) {
     const int32_t srcLen = in.anyInt(), factor = in.anyInt();
     w.phase = in.flag() ? static_cast<int32_t>(in.below(8)) : in.anyInt();
@@ -162,22 +169,38 @@ void sampling(Input& in, World& w, bool up) {
                        *phase >= factor || (up && int64_t{srcLen} * factor > INT32_MAX);
     if (!fails && (srcLen > kCap || (up && int64_t{srcLen} * factor > kOutCap))) return;
     const Snapshot before(w);
-    std::vector<uint32_t> source(w.a.bits(), w.a.bits() + kOutCap), want(kOutCap);
-    Recorder::reset();
-    up ? zelsUpSample(src, srcLen, dst, dstLen, factor, phase)
-       : zelsDownSample(src, srcLen, dst, dstLen, factor, phase);
-    if (fails) return expectRejected(before, w);
-    FUZZ_CHECK(Recorder::reportCount == 0);
-    FUZZ_CHECK(w.guardsIntact());
+    auto call = [&] {
+        Recorder::reset();
+        up ? zelsUpSample(src, srcLen, dst, dstLen, factor, phase)
+           : zelsDownSample(src, srcLen, dst, dstLen, factor, phase);
+    };
+    if (fails) {
+        call();
+        return expectRejected(before, w);
+    }
+    std::vector<uint32_t> want(kOutCap);
     int64_t wantPhase = before.phase, count;
     if (up) {
-        upReference(source.data(), srcLen, want.data(), factor, wantPhase);
+        upReference(w.a.bits(), srcLen, want.data(), factor, wantPhase);
         count = int64_t{srcLen} * factor;
     } else {
-        count = downReference(source.data(), srcLen, want.data(), factor, &wantPhase);
+        count = downReference(w.a.bits(), srcLen, want.data(), factor, &wantPhase);
     }
-    FUZZ_CHECK(w.dstLen == count && w.phase == wantPhase);
-    FUZZ_CHECK(memcmp(reinterpret_cast<uint32_t*>(dst), want.data(), static_cast<size_t>(count) * 4) == 0);
+    for (Isa isa : kVariants) {
+        if (isa == Isa::Avx2 && !cpuHasAvx2()) continue;
+        w.a.restore(before.a);
+        w.b.restore(before.b);
+        w.phase = before.phase;
+        w.dstLen = before.dstLen;
+        setSamplingKernels(isa);
+        call();
+        FUZZ_CHECK(Recorder::reportCount == 0);
+        FUZZ_CHECK(w.guardsIntact());
+        FUZZ_CHECK(w.dstLen == count && w.phase == wantPhase);
+        FUZZ_CHECK(memcmp(reinterpret_cast<uint32_t*>(dst), want.data(), static_cast<size_t>(count) * 4) ==
+                   0);
+    }
+    setSamplingKernels(bestIsa());
 }
 
 }  // namespace
