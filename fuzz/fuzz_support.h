@@ -131,7 +131,7 @@ class Guarded {
 
 // Results compared with the reference: equal bit patterns, NaN payloads included.
 inline bool sameBits(const float* x, const float* y, ptrdiff_t n) {
-    return memcmp(x, y, static_cast<size_t>(n) * 4) == 0;
+    return n == 0 || memcmp(x, y, static_cast<size_t>(n) * 4) == 0;
 }
 inline bool sameBits(const std::vector<uint32_t>& x, const std::vector<uint32_t>& y) { return x == y; }
 
