@@ -96,7 +96,7 @@ void transform(Input& in, Guarded& samps) {
         if (first.empty())
             first.assign(samps.bits(), samps.bits() + n);
         else
-            FUZZ_CHECK(sameBitsAnyNaN(samps.data(), reinterpret_cast<const float*>(first.data()), n));
+            FUZZ_CHECK(sameBits(samps.data(), reinterpret_cast<const float*>(first.data()), n));
     }
     forceFftKernels(bestIsa());
 }

@@ -135,19 +135,6 @@ inline bool sameBits(const float* x, const float* y, ptrdiff_t n) {
 }
 inline bool sameBits(const std::vector<uint32_t>& x, const std::vector<uint32_t>& y) { return x == y; }
 
-// Equal bit patterns, except that two NaNs match whatever their payloads: for the transforms,
-// whose kernel variants do not agree yet on which NaN's payload survives.
-inline bool sameBitsAnyNaN(const float* x, const float* y, ptrdiff_t n) {
-    for (ptrdiff_t i = 0; i < n; ++i) {
-        uint32_t a, b;
-        memcpy(&a, x + i, 4);
-        memcpy(&b, y + i, 4);
-        const bool aNaN = (a & 0x7FFFFFFFu) > 0x7F800000u, bNaN = (b & 0x7FFFFFFFu) > 0x7F800000u;
-        if (a != b && !(aNaN && bNaN)) return false;
-    }
-    return true;
-}
-
 template <class T>
 bool sameBytes(const T& a, const T& b) {
     return memcmp(&a, &b, sizeof(T)) == 0;
