@@ -70,22 +70,25 @@ struct Group {
 };
 
 // Periods j .. j+B-1 of a group (x3 at lane 3's newest sample in period j): one vector per
-// period, its samples loaded as the four floats that end at lane 3's.
-template <int B>
+// period, its samples loaded as the four floats that end at lane 3's, in place when the
+// lanes' newest samples are neighbours (kPick false).
+template <int B, bool kPick>
 inline void groupPeriods(const Group& g, const float* x3, ptrdiff_t xStep, float* y, ptrdiff_t yStep) {
     __m256d acc[B];
 #pragma GCC unroll 8
     for (int b = 0; b < B; ++b) acc[b] = _mm256_setzero_pd();
+    const auto samples = [&](const float* p) {
+        const __m128 v = _mm_loadu_ps(p - 3);
+        return kPick ? _mm_permutevar_ps(v, g.pick) : v;
+    };
     int32_t k = 0;
     for (; k < g.kAll; ++k, --x3) {
 #pragma GCC unroll 8
-        for (int b = 0; b < B; ++b)
-            acc[b] = g.step<true>(acc[b], k, _mm_permutevar_ps(_mm_loadu_ps(x3 + b * xStep - 3), g.pick));
+        for (int b = 0; b < B; ++b) acc[b] = g.step<true>(acc[b], k, samples(x3 + b * xStep));
     }
     for (; k < g.kMax; ++k, --x3) {
 #pragma GCC unroll 8
-        for (int b = 0; b < B; ++b)
-            acc[b] = g.step<false>(acc[b], k, _mm_permutevar_ps(_mm_loadu_ps(x3 + b * xStep - 3), g.pick));
+        for (int b = 0; b < B; ++b) acc[b] = g.step<false>(acc[b], k, samples(x3 + b * xStep));
     }
 #pragma GCC unroll 8
     for (int b = 0; b < B; ++b) _mm_storeu_ps(y + b * yStep, _mm256_cvtpd_ps(acc[b]));
@@ -93,12 +96,12 @@ inline void groupPeriods(const Group& g, const float* x3, ptrdiff_t xStep, float
 
 // The last `rest` periods before y's period end, 1 <= rest <= B, in one block of as few
 // periods as cover them, ending there; periods computed twice get the same bits.
-template <int B>
+template <int B, bool kPick>
 inline void groupRest(const Group& g, const float* x3, ptrdiff_t xStep, float* y, ptrdiff_t yStep,
                       int64_t rest, int64_t before) {
     if constexpr (B > 1)
-        if (before < B - rest) return groupRest<B - 1>(g, x3, xStep, y, yStep, rest, before);
-    groupPeriods<B>(g, x3 - (B - rest) * xStep, xStep, y - (B - rest) * yStep, yStep);
+        if (before < B - rest) return groupRest<B - 1, kPick>(g, x3, xStep, y, yStep, rest, before);
+    groupPeriods<B, kPick>(g, x3 - (B - rest) * xStep, xStep, y - (B - rest) * yStep, yStep);
 }
 
 // One period with lane m's newest sample at x + at[m], the samples of each term loaded as
@@ -119,6 +122,15 @@ inline void groupOne(const Group& g, const float* x, const int32_t* at, ptrdiff_
     alignas(16) float out[4];
     _mm_store_ps(out, _mm256_cvtpd_ps(acc));
     for (int m = 0; m < stored; ++m) y[m] = out[m];
+}
+
+// Periods 1 .. whole-1 of a group, B at a time.
+template <bool kPick>
+void groupBlocks(const Group& g, const float* x3, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t whole) {
+    constexpr int B = sizeof(void*) == 8 ? 6 : 3;  // eight vector registers on the 32-bit build
+    int64_t j = 1;
+    for (; j + B <= whole; j += B) groupPeriods<B, kPick>(g, x3 + j * xStep, xStep, y + j * yStep, yStep);
+    if (j < whole) groupRest<B, kPick>(g, x3 + j * xStep, xStep, y + j * yStep, yStep, whole - j, j - 1);
 }
 
 }  // namespace
@@ -165,11 +177,10 @@ void groupSumsAvx2(const float* t, int32_t N, int32_t U, const int32_t* u, const
         for (int m = 0; m < 4; ++m) lastAt[m] = static_cast<int32_t>(newest[m < full ? m : full - 1]);
         groupOne(g, x + at, lastAt, -lo0 - at, y + (count - 1) * yStep, full);
     }
-    constexpr int B = sizeof(void*) == 8 ? 6 : 3;  // eight vector registers on the 32-bit build
-    const float* x3 = x + newest[3];
-    int64_t j = 1;
-    for (; j + B <= whole; j += B) groupPeriods<B>(g, x3 + j * xStep, xStep, y + j * yStep, yStep);
-    if (j < whole) groupRest<B>(g, x3 + j * xStep, xStep, y + j * yStep, yStep, whole - j, j - 1);
+    if (newest[1] == 1 && newest[2] == 2 && newest[3] == 3)
+        groupBlocks<false>(g, x + 3, xStep, y, yStep, whole);
+    else
+        groupBlocks<true>(g, x + newest[3], xStep, y, yStep, whole);
 }
 
 void pairedStretchAvx2(const float* t, int32_t N, const float* x, float* y, int32_t count) {
