@@ -63,7 +63,8 @@ inline void pairedLanes(const float* t, int32_t N, const Sample* x, float* y) {
 
 // pairedLanes for nv vectors of outputs from widened samples, term for term, with the
 // coefficient pairs outermost and the sums kept on the stack: the inner loop holds two taps
-// and three temporaries, which suits the eight vector registers of the 32-bit build.
+// and three temporaries (eight vector registers are enough), and each pair of taps is
+// broadcast once for 32 vectors.
 template <class Ln>
 inline void pairedTapsOuter(const float* t, int32_t N, const double* x, float* y, int32_t nv) {
     constexpr int W = Ln::kLanes;
@@ -150,9 +151,9 @@ inline void widen(double* dst, const float* src, ptrdiff_t n) {
 constexpr ptrdiff_t kPhaseRoom = 2048;
 
 // pairedStretchReference on the lanes. Filters of up to kPhaseRoom/4 taps read chunks of the
-// input widened once on the stack (each sample serves N outputs), kBlock vectors at a time
-// (on the 32-bit build all vectors of a chunk one pair of taps at a time);
-// what is left goes four vectors, then one, from the floats, the last pairs alone.
+// input widened once on the stack (each sample serves N outputs), all vectors of a chunk one
+// pair of taps at a time; what is left goes four vectors, then one, from the floats, the
+// last pairs alone.
 template <class Ln>
 void pairedStretchOn(const float* t, int32_t N, const float* x, float* y, int32_t count) {
     constexpr int W = Ln::kLanes, B = Ln::kBlock;
@@ -164,14 +165,8 @@ void pairedStretchOn(const float* t, int32_t N, const float* x, float* y, int32_
             const int32_t c = count - n < chunk ? count - n : chunk;
             widen<Ln>(room, x + n - (N - 1), N - 1 + c);
             const double* xd = room + (N - 1);
-            int32_t j = 0;
-            if constexpr (sizeof(void*) == 4) {
-                j = c - c % W;
-                pairedTapsOuter<Ln>(t, N, xd, y + n, j / W);
-            } else {
-                for (; j <= c - B * W; j += B * W) pairedLanes<Ln, B>(t, N, xd + j, y + n + j);
-                for (; j <= c - W; j += W) pairedLanes<Ln, 1>(t, N, xd + j, y + n + j);
-            }
+            const int32_t j = c - c % W;
+            pairedTapsOuter<Ln>(t, N, xd, y + n, j / W);
             n += j;
         }
     }
