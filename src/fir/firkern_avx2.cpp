@@ -151,16 +151,17 @@ void groupSumsAvx2(const float* t, int32_t N, int32_t U, const int32_t* u, const
     Group g;
     g.kAll = kAll;
     g.kMax = kMax;
-    // Masks made in a vector register: lane by lane stores read back as one vector would
-    // stall on store forwarding.
-    const __m256i termsOf = _mm256_setr_epi64x(terms[0], terms[1], terms[2], terms[3]);
+    // Masks made in a vector register from 32-bit counts: lane by lane stores read back as one
+    // vector would stall on store forwarding (and 64-bit lanes go through memory on i686).
+    const __m128i termsOf = _mm_setr_epi32(terms[0], terms[1], terms[2], terms[3]);
     for (int m = 0; m < 4; ++m) {
         const float* tu = t + u[m];
         int32_t k = 0;
         for (; k < terms[m]; ++k) g.taps[4 * k + m] = tu[ptrdiff_t{k} * U];
         for (; k < kMax; ++k) g.taps[4 * k + m] = 0.0;
     }
-    for (int32_t k = kAll; k < kMax; ++k) g.live[k] = _mm256_cmpgt_epi64(termsOf, _mm256_set1_epi64x(k));
+    for (int32_t k = kAll; k < kMax; ++k)
+        g.live[k] = _mm256_cvtepi32_epi64(_mm_cmpgt_epi32(termsOf, _mm_set1_epi32(k)));
     g.pick =
         _mm_setr_epi32(3 + newest[0] - newest[3], 3 + newest[1] - newest[3], 3 + newest[2] - newest[3], 3);
     // Period 0 reads no further back than its oldest sample, x - lo0. From period 1 on, with
