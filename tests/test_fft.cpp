@@ -308,6 +308,9 @@ TEST_F(Fft, ASecondTableRequestAfterReleasingTheCache) {
         {zelsRealFft, 9, 4, 6, false},  // the list, then all of the second attempt
         {zelsCcsFft, 13, 6, 7, false},
         {zelsRealFft, 31, 0, 1000, false},
+        // Without injected failures too: the tables of order 31 do not fit a library block.
+        {zelsRealFft, 31, 0, 0, false},
+        {zelsCcsFft, 31, 0, 0, false},
     };
     for (const auto& row : rows) {
         const std::string name = row.fn == zelsRealFft ? "zelsRealFft" : "zelsCcsFft";

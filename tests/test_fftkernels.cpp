@@ -74,6 +74,15 @@ const DataCase kData[] = {
          for (size_t i = 0; i < n; i += 37) p[i] = special[i];
          return p;
      }},
+    // Only NaNs, quiet and signalling, of both signs and distinct payloads: every sum and
+    // product meets two of them, so an operand taken in another order shows in the payload.
+    {"nan payloads",
+     [](size_t n, uint32_t seed) {
+         std::mt19937 rng(seed);
+         std::vector<uint32_t> p(n);
+         for (auto& x : p) x = (rng() & 0x80000000u) | 0x7F800000u | (1u + rng() % 0x7FFFFFu);
+         return p;
+     }},
 };
 
 struct TransformCase {
@@ -102,14 +111,12 @@ std::vector<uint32_t> runForced(Isa isa, const TransformCase& t, const std::vect
     return buf.patterns();
 }
 
-bool isNan(uint32_t p) { return (p & 0x7FFFFFFFu) > 0x7F800000u; }
-
-// Index of the first word that differs, or -1. Where two NaNs of different payloads meet
-// in one operation, the processor returns the first operand's, and which operand comes
-// first is the register allocator's choice; so NaNs match NaNs, all else bit for bit.
+// Index of the first word that differs, or -1. NaNs too must match bit for bit: where two
+// NaNs meet, the processor returns the first operand's payload, and every variant keeps
+// the operand order of the reference.
 long firstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && !(isNan(a[i]) && isNan(b[i]))) return static_cast<long>(i);
+        if (a[i] != b[i]) return static_cast<long>(i);
     return -1;
 }
 

@@ -4,10 +4,12 @@
 // ScalarLanes. Everything here is local to the including unit.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "fft/engine.h"
 #include "fft/kernels.h"
+#include "fft/pinned.h"
 #include "vantorel.h"
 
 // The helpers below must melt into the loops that use them: a call would pass the
@@ -19,10 +21,10 @@ namespace vantorel {
 namespace {
 
 // A set of lanes offers: V, a vector of kLanes doubles, and Points, two of them (re, im);
-// add, sub, mul per lane; firstLane(first, other), lane 0 of first and the rest of other;
-// roundToFloat, each lane as a float store and a reload leave it; loadDoubles and
-// storeDoubles; and the point moves below, which widen floats on load and round once
-// on store.
+// loadSplit, storeSplit and storeQuadsSplit for the split layout between stages (below);
+// add (in the operand order written), sub, mul per lane; firstLane(first, other), lane 0 of first and the
+// rest of other; roundToFloat, each lane as a float store and a reload leave it; loadDoubles and
+// storeDoubles; and the point moves below, which widen floats on load and round once on store.
 //
 // One double per lane, with the moves that the leftovers of the wider sets need.
 struct ScalarLanes {
@@ -30,8 +32,8 @@ struct ScalarLanes {
     struct Points {
         V re, im;
     };
-    static constexpr int32_t kLanes = 1;
-    static V add(V a, V b) { return a + b; }
+    static constexpr ptrdiff_t kLanes = 1;
+    static V add(V a, V b) { return pinned::add(a, b); }
     static V sub(V a, V b) { return a - b; }
     static V mul(V a, V b) { return a * b; }
     static Points load(const ComplexFloat* p) { return {p->re, p->im}; }
@@ -72,7 +74,7 @@ VANTOREL_LANES_INLINE Cx<Ln> load(const ComplexFloat* p) {
 }
 
 template <class Ln>
-VANTOREL_LANES_INLINE Cx<Ln> gather(const ComplexFloat* p, int32_t step) {
+VANTOREL_LANES_INLINE Cx<Ln> gather(const ComplexFloat* p, ptrdiff_t step) {
     const auto v = Ln::gather(p, step);
     return {v.re, v.im};
 }
@@ -129,98 +131,151 @@ VANTOREL_LANES_INLINE void radix4Butterfly(const Cx<Ln>& a, const Cx<Ln>& b, con
     out3 = kForward ? plusI : minusI;
 }
 
+// Between the first and the last stage of a kernel (above 1024 points, up to the last
+// combining pass) the points may lie split: each run of Ln::kLanes points holds their
+// real parts, then their imaginary parts, so that a stage loads and stores whole lanes
+// without shuffles. The values are the same floats.
+template <class Ln, bool kSplit>
+VANTOREL_LANES_INLINE Cx<Ln> loadAs(const ComplexFloat* p) {
+    if constexpr (kSplit) {
+        const auto v = Ln::loadSplit(p);
+        return {v.re, v.im};
+    } else {
+        return load<Ln>(p);
+    }
+}
+
+template <class Ln, bool kSplit>
+VANTOREL_LANES_INLINE void storeAs(ComplexFloat* p, typename Ln::V re, typename Ln::V im) {
+    if constexpr (kSplit)
+        Ln::storeSplit(p, re, im);
+    else
+        Ln::store(p, re, im);
+}
+
 // The first radix-4 stage (span 1, unit twiddles) on Ln::kLanes consecutive blocks of
 // four points at p: lane i is the block at p + 4i.
-template <class Ln, bool kForward>
+template <class Ln, bool kForward, bool kSplitOut>
 VANTOREL_LANES_INLINE void unitBlocks(ComplexFloat* p) {
     typename Ln::Points a, b, c, d;
     Ln::loadQuads(p, a, b, c, d);
     Cx<Ln> o0, o1, o2, o3;
     radix4Butterfly<Ln, kForward>({a.re, a.im}, {b.re, b.im}, {c.re, c.im}, {d.re, d.im}, o0, o1, o2, o3);
-    Ln::storeQuads(p, {o0.re, o0.im}, {o1.re, o1.im}, {o2.re, o2.im}, {o3.re, o3.im});
+    if constexpr (kSplitOut)
+        Ln::storeQuadsSplit(p, {o0.re, o0.im}, {o1.re, o1.im}, {o2.re, o2.im}, {o3.re, o3.im});
+    else
+        Ln::storeQuads(p, {o0.re, o0.im}, {o1.re, o1.im}, {o2.re, o2.im}, {o3.re, o3.im});
 }
 
-template <class Ln, bool kForward>
-void radix4StageUnit(ComplexFloat* x, int32_t C) {
-    int32_t first = 0;
-    for (; first + 4 * Ln::kLanes <= C; first += 4 * Ln::kLanes) unitBlocks<Ln, kForward>(x + first);
-    for (; first < C; first += 4) unitBlocks<ScalarLanes, kForward>(x + first);
+template <class Ln, bool kForward, bool kSplitOut>
+void radix4StageUnit(ComplexFloat* x, ptrdiff_t C) {
+    ptrdiff_t first = 0;
+    for (; first + 4 * Ln::kLanes <= C; first += 4 * Ln::kLanes)
+        unitBlocks<Ln, kForward, kSplitOut>(x + first);
+    for (; first < C; first += 4) unitBlocks<ScalarLanes, kForward, false>(x + first);
+}
+
+// The lanes k .. k + kLanes - 1 of a radix-4 stage of span s in every block of 4s points,
+// with the block at s taking t1 = W^2j, the one at 2s t0 = W^j and the one at 3s t2 =
+// W^3j; kFirst keeps lane 0 (k = 0) unmultiplied. The points at 2s and 3s are combined
+// first, so that fewer values are live at once (eight vector registers on 32-bit x86).
+template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut, bool kFirst>
+VANTOREL_LANES_INLINE void radix4Column(ComplexFloat* x, ptrdiff_t C, ptrdiff_t s, ptrdiff_t k,
+                                        const Cx<Ln>& t0, const Cx<Ln>& t1, const Cx<Ln>& t2) {
+    for (ptrdiff_t first = 0; first < C; first += 4 * s) {
+        ComplexFloat* p = x + first + k;
+        const Cx<Ln> rawC = loadAs<Ln, kSplitIn>(p + 2 * s), rawD = loadAs<Ln, kSplitIn>(p + 3 * s);
+        Cx<Ln> c = twiddled<Ln, kForward>(t0, rawC);
+        Cx<Ln> d = twiddled<Ln, kForward>(t2, rawD);
+        if constexpr (kFirst) {
+            c = firstLane<Ln>(rawC, c);
+            d = firstLane<Ln>(rawD, d);
+        }
+        const Cx<Ln> rawB = loadAs<Ln, kSplitIn>(p + s);
+        Cx<Ln> b = twiddled<Ln, kForward>(t1, rawB);
+        if constexpr (kFirst) b = firstLane<Ln>(rawB, b);
+        Cx<Ln> o0, o1, o2, o3;
+        radix4Butterfly<Ln, kForward>(loadAs<Ln, kSplitIn>(p), b, c, d, o0, o1, o2, o3);
+        storeAs<Ln, kSplitOut>(p, o0.re, o0.im);
+        storeAs<Ln, kSplitOut>(p + s, o1.re, o1.im);
+        storeAs<Ln, kSplitOut>(p + 2 * s, o2.re, o2.im);
+        storeAs<Ln, kSplitOut>(p + 3 * s, o3.re, o3.im);
+    }
 }
 
 // A radix-4 stage of span s >= Ln::kLanes: the lanes take consecutive k of one block.
-// Group j = k C/(4s) holds W^j, W^2j, W^3j; the block at s takes W^2j, the one at 2s W^j.
-// Each k runs through all blocks, so that its twiddles are widened once.
-template <class Ln, bool kForward>
-void radix4Stage(ComplexFloat* x, int32_t C, int32_t s, const ComplexFloat* groups) {
-    const int32_t groupStep = C / (4 * s);
-    for (int32_t k = 0; k < s; k += Ln::kLanes) {
+// Group j = k C/(4s) holds W^j, W^2j, W^3j. Each k runs through all blocks, so that its
+// twiddles are widened once.
+template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut>
+void radix4Stage(ComplexFloat* x, ptrdiff_t C, ptrdiff_t s, const ComplexFloat* groups) {
+    const ptrdiff_t groupStep = C / (4 * s);
+    for (ptrdiff_t k = 0; k < s; k += Ln::kLanes) {
         const ComplexFloat* t = groups + 3 * (k * groupStep);
         const Cx<Ln> t1 = gather<Ln>(t + 1, 3 * groupStep), t0 = gather<Ln>(t, 3 * groupStep),
                      t2 = gather<Ln>(t + 2, 3 * groupStep);
-        for (int32_t first = 0; first < C; first += 4 * s) {
-            ComplexFloat* p = x + first;
-            const Cx<Ln> rawB = load<Ln>(p + k + s), rawC = load<Ln>(p + k + 2 * s),
-                         rawD = load<Ln>(p + k + 3 * s);
-            Cx<Ln> b = twiddled<Ln, kForward>(t1, rawB);
-            Cx<Ln> c = twiddled<Ln, kForward>(t0, rawC);
-            Cx<Ln> d = twiddled<Ln, kForward>(t2, rawD);
-            if (k == 0) {
-                b = firstLane<Ln>(rawB, b);
-                c = firstLane<Ln>(rawC, c);
-                d = firstLane<Ln>(rawD, d);
-            }
-            Cx<Ln> o0, o1, o2, o3;
-            radix4Butterfly<Ln, kForward>(load<Ln>(p + k), b, c, d, o0, o1, o2, o3);
-            store<Ln>(p + k, o0.re, o0.im);
-            store<Ln>(p + k + s, o1.re, o1.im);
-            store<Ln>(p + k + 2 * s, o2.re, o2.im);
-            store<Ln>(p + k + 3 * s, o3.re, o3.im);
-        }
+        if (k == 0)
+            radix4Column<Ln, kForward, kSplitIn, kSplitOut, true>(x, C, s, k, t0, t1, t2);
+        else
+            radix4Column<Ln, kForward, kSplitIn, kSplitOut, false>(x, C, s, k, t0, t1, t2);
     }
 }
 
 // The radix-2 stage of an odd-order kernel over blocks of eight points, the lanes taking
 // consecutive k < 4 with w_k = the k-th value of group C/8 (w_0 = 1).
-template <class Ln, bool kForward>
-void radix2Stage8(ComplexFloat* x, int32_t C, const ComplexFloat* groups) {
+template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut>
+void radix2Stage8(ComplexFloat* x, ptrdiff_t C, const ComplexFloat* groups) {
     const ComplexFloat* w = groups + 3 * (C / 8);
-    for (int32_t k = 0; k < 4; k += Ln::kLanes) {
+    for (ptrdiff_t k = 0; k < 4; k += Ln::kLanes) {
         // Lane k = 0 reads the value before w (inside the table) and drops it.
         const Cx<Ln> wk = load<Ln>(w + k - 1);
-        for (int32_t first = 0; first < C; first += 8) {
+        for (ptrdiff_t first = 0; first < C; first += 8) {
             ComplexFloat* p = x + first;
-            const Cx<Ln> a = load<Ln>(p + k), raw = load<Ln>(p + k + 4);
+            const Cx<Ln> a = loadAs<Ln, kSplitIn>(p + k), raw = loadAs<Ln, kSplitIn>(p + k + 4);
             Cx<Ln> t = twiddled<Ln, kForward>(wk, raw);
             if (k == 0) t = firstLane<Ln>(raw, t);
-            store<Ln>(p + k, Ln::add(a.re, t.re), Ln::add(a.im, t.im));
-            store<Ln>(p + k + 4, Ln::sub(a.re, t.re), Ln::sub(a.im, t.im));
+            storeAs<Ln, kSplitOut>(p + k, Ln::add(a.re, t.re), Ln::add(a.im, t.im));
+            storeAs<Ln, kSplitOut>(p + k + 4, Ln::sub(a.re, t.re), Ln::sub(a.im, t.im));
         }
     }
 }
 
-template <class Ln, bool kForward>
-void radix4Kernel(ComplexFloat* data, int32_t C, const ComplexFloat* groups) {
-    int32_t c = 0;
-    while ((int32_t{1} << c) < C) ++c;
-    radix4StageUnit<Ln, kForward>(data, C);
-    int32_t s = 4;
+// The stages after the first, split from the first one's stores to the last one's
+// loads; the last stage stores interleaved points again, or split for kSplitOut.
+template <class Ln, bool kForward, bool kSplit, bool kSplitOut = false>
+void radix4KernelStages(ComplexFloat* data, ptrdiff_t C, const ComplexFloat* groups) {
+    ptrdiff_t c = 0;
+    while ((ptrdiff_t{1} << c) < C) ++c;
+    radix4StageUnit<Ln, kForward, kSplit>(data, C);
+    ptrdiff_t s = 4;
     if (c % 2 == 1) {
-        radix2Stage8<Ln, kForward>(data, C, groups);
+        if (C == 8) return radix2Stage8<Ln, kForward, kSplit, kSplitOut>(data, C, groups);
+        radix2Stage8<Ln, kForward, kSplit, kSplit>(data, C, groups);
         s = 8;
     }
-    for (; 4 * s <= C; s *= 4) radix4Stage<Ln, kForward>(data, C, s, groups);
+    for (; 16 * s <= C; s *= 4) radix4Stage<Ln, kForward, kSplit, kSplit>(data, C, s, groups);
+    if (4 * s <= C) radix4Stage<Ln, kForward, kSplit, kSplitOut>(data, C, s, groups);
+}
+
+// The split layout needs whole runs of lanes in the first stage and a stage after it.
+template <class Ln, bool kForward>
+void radix4Kernel(ComplexFloat* data, int32_t count, const ComplexFloat* groups) {
+    const ptrdiff_t C = count;
+    if (C >= 4 * Ln::kLanes && C > 4)
+        radix4KernelStages<Ln, kForward, true>(data, C, groups);
+    else
+        radix4KernelStages<Ln, kForward, false>(data, C, groups);
 }
 
 // A + t and A - t for the lanes of one combining butterfly.
-template <class Ln>
+template <class Ln, bool kSplitIn, bool kSplitOut>
 VANTOREL_LANES_INLINE void butterfly2(ComplexFloat* A, ComplexFloat* B, const Cx<Ln>& t) {
-    const Cx<Ln> a = load<Ln>(A);
-    store<Ln>(A, Ln::add(a.re, t.re), Ln::add(a.im, t.im));
-    store<Ln>(B, Ln::sub(a.re, t.re), Ln::sub(a.im, t.im));
+    const Cx<Ln> a = loadAs<Ln, kSplitIn>(A);
+    storeAs<Ln, kSplitOut>(A, Ln::add(a.re, t.re), Ln::add(a.im, t.im));
+    storeAs<Ln, kSplitOut>(B, Ln::sub(a.re, t.re), Ln::sub(a.im, t.im));
 }
 
 // The combining stages read their twiddles in chunks of this many consecutive k.
-constexpr int32_t kChunk = 128;
+constexpr ptrdiff_t kChunk = 128;
 
 // The factor of the upper half of a combining stage times z: -i w forward, +i conj(w)
 // inverse, from the stored twiddle w.
@@ -235,15 +290,15 @@ VANTOREL_LANES_INLINE Cx<Ln> roundToFloat(const Cx<Ln>& z) {
 }
 
 // The four points k, k + s, k + 2s, k + 3s of a 4s-point block through the stages of
-// span s and 2s. w is the stored twiddle of stage s (rotated when upper, that is k >= s/2),
-// v that of stage 2s for k; keepFirst leaves lane 0 (k = 0) unmultiplied.
-template <class Ln, bool kForward>
-VANTOREL_LANES_INLINE void combineQuad(ComplexFloat* p, int32_t s, const Cx<Ln>& w, bool upper,
-                                       const Cx<Ln>& v, bool keepFirst) {
-    const Cx<Ln> p0 = load<Ln>(p), p1 = load<Ln>(p + s), p2 = load<Ln>(p + 2 * s), p3 = load<Ln>(p + 3 * s);
-    Cx<Ln> t1 = upper ? rotated<Ln, kForward>(w, p1) : twiddled<Ln, kForward>(w, p1);
-    Cx<Ln> t3 = upper ? rotated<Ln, kForward>(w, p3) : twiddled<Ln, kForward>(w, p3);
-    if (keepFirst) {
+// span s and 2s. w is the stored twiddle of stage s (rotated when kUpper, that is
+// k >= s/2), v that of stage 2s for k; kFirst leaves lane 0 (k = 0) unmultiplied.
+template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut, bool kUpper, bool kFirst>
+VANTOREL_LANES_INLINE void combineQuad(ComplexFloat* p, ptrdiff_t s, const Cx<Ln>& w, const Cx<Ln>& v) {
+    const Cx<Ln> p0 = loadAs<Ln, kSplitIn>(p), p1 = loadAs<Ln, kSplitIn>(p + s),
+                 p2 = loadAs<Ln, kSplitIn>(p + 2 * s), p3 = loadAs<Ln, kSplitIn>(p + 3 * s);
+    Cx<Ln> t1 = kUpper ? rotated<Ln, kForward>(w, p1) : twiddled<Ln, kForward>(w, p1);
+    Cx<Ln> t3 = kUpper ? rotated<Ln, kForward>(w, p3) : twiddled<Ln, kForward>(w, p3);
+    if constexpr (kFirst) {
         t1 = firstLane<Ln>(p1, t1);
         t3 = firstLane<Ln>(p3, t3);
     }
@@ -252,19 +307,19 @@ VANTOREL_LANES_INLINE void combineQuad(ComplexFloat* p, int32_t s, const Cx<Ln>&
     const Cx<Ln> a2 = roundToFloat<Ln>({Ln::add(p2.re, t3.re), Ln::add(p2.im, t3.im)});
     const Cx<Ln> a3 = roundToFloat<Ln>({Ln::sub(p2.re, t3.re), Ln::sub(p2.im, t3.im)});
     Cx<Ln> t2 = twiddled<Ln, kForward>(v, a2);
-    if (keepFirst) t2 = firstLane<Ln>(a2, t2);
+    if constexpr (kFirst) t2 = firstLane<Ln>(a2, t2);
     const Cx<Ln> u3 = rotated<Ln, kForward>(v, a3);
-    store<Ln>(p, Ln::add(a0.re, t2.re), Ln::add(a0.im, t2.im));
-    store<Ln>(p + 2 * s, Ln::sub(a0.re, t2.re), Ln::sub(a0.im, t2.im));
-    store<Ln>(p + s, Ln::add(a1.re, u3.re), Ln::add(a1.im, u3.im));
-    store<Ln>(p + 3 * s, Ln::sub(a1.re, u3.re), Ln::sub(a1.im, u3.im));
+    storeAs<Ln, kSplitOut>(p, Ln::add(a0.re, t2.re), Ln::add(a0.im, t2.im));
+    storeAs<Ln, kSplitOut>(p + 2 * s, Ln::sub(a0.re, t2.re), Ln::sub(a0.im, t2.im));
+    storeAs<Ln, kSplitOut>(p + s, Ln::add(a1.re, u3.re), Ln::add(a1.im, u3.im));
+    storeAs<Ln, kSplitOut>(p + 3 * s, Ln::sub(a1.re, u3.re), Ln::sub(a1.im, u3.im));
 }
 
 // Widens kChunk twiddles table[(k0 + i) stride] into re and im.
 template <class Ln>
-VANTOREL_LANES_INLINE void widenChunk(const ComplexFloat* table, int32_t k0, int32_t stride, double* re,
+VANTOREL_LANES_INLINE void widenChunk(const ComplexFloat* table, ptrdiff_t k0, ptrdiff_t stride, double* re,
                                       double* im) {
-    for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
+    for (ptrdiff_t i = 0; i < kChunk; i += Ln::kLanes) {
         const Cx<Ln> w = gather<Ln>(table + (k0 + i) * stride, stride);
         Ln::storeDoubles(re + i, w.re);
         Ln::storeDoubles(im + i, w.im);
@@ -275,27 +330,35 @@ VANTOREL_LANES_INLINE void widenChunk(const ComplexFloat* table, int32_t k0, int
 // k the points k, k + s, k + 2s, k + 3s meet only each other in both stages. The first
 // stage's results are rounded to float in the registers, exactly as its store and the
 // second stage's load would leave them. Stage 2s takes every other twiddle of stage s.
-template <class Ln, bool kForward>
-void radix2StagePair(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat* table, int32_t stride) {
-    const int32_t half = s / 2;
+template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut>
+void radix2StagePair(ComplexFloat* data, ptrdiff_t size, ptrdiff_t s, const ComplexFloat* table,
+                     ptrdiff_t stride) {
+    const ptrdiff_t half = s / 2;
     double wRe[kChunk], wIm[kChunk], vRe[kChunk], vIm[kChunk], vUpperRe[kChunk], vUpperIm[kChunk];
-    for (int32_t chunk = 0; chunk < half; chunk += kChunk) {
+    for (ptrdiff_t chunk = 0; chunk < half; chunk += kChunk) {
         widenChunk<Ln>(table, chunk, stride, wRe, wIm);
         widenChunk<Ln>(table, chunk, stride / 2, vRe, vIm);
         widenChunk<Ln>(table, chunk + half, stride / 2, vUpperRe, vUpperIm);
-        for (int32_t first = 0; first < size; first += 4 * s) {
-            ComplexFloat* P = data + first;
+        for (ptrdiff_t first = 0; first < size; first += 4 * s) {
+            ComplexFloat* P = data + first + chunk;
             // The chunk's lower k, then its upper k + s/2: points s/2 apart lie a multiple
             // of 4 KiB apart, and a load right after a store to such an address waits.
-            for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
+            ptrdiff_t i = 0;
+            if (chunk == 0) {
+                const Cx<Ln> w = {Ln::loadDoubles(wRe), Ln::loadDoubles(wIm)};
+                const Cx<Ln> v = {Ln::loadDoubles(vRe), Ln::loadDoubles(vIm)};
+                combineQuad<Ln, kForward, kSplitIn, kSplitOut, false, true>(P, s, w, v);
+                i = Ln::kLanes;
+            }
+            for (; i < kChunk; i += Ln::kLanes) {
                 const Cx<Ln> w = {Ln::loadDoubles(wRe + i), Ln::loadDoubles(wIm + i)};
                 const Cx<Ln> v = {Ln::loadDoubles(vRe + i), Ln::loadDoubles(vIm + i)};
-                combineQuad<Ln, kForward>(P + chunk + i, s, w, false, v, chunk + i == 0);
+                combineQuad<Ln, kForward, kSplitIn, kSplitOut, false, false>(P + i, s, w, v);
             }
-            for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
+            for (i = 0; i < kChunk; i += Ln::kLanes) {
                 const Cx<Ln> w = {Ln::loadDoubles(wRe + i), Ln::loadDoubles(wIm + i)};
                 const Cx<Ln> vUpper = {Ln::loadDoubles(vUpperRe + i), Ln::loadDoubles(vUpperIm + i)};
-                combineQuad<Ln, kForward>(P + chunk + i + half, s, w, true, vUpper, false);
+                combineQuad<Ln, kForward, kSplitIn, kSplitOut, true, false>(P + i + half, s, w, vUpper);
             }
         }
     }
@@ -304,61 +367,114 @@ void radix2StagePair(ComplexFloat* data, int32_t size, int32_t s, const ComplexF
 // One combining stage; the lanes take consecutive k of one block pair. w_k =
 // table[k stride] below s/2 and -i table[(k - s/2) stride] above, conjugated inverse:
 // -i w = conj(w.im, w.re) forward, +i conj(w) = (w.im, w.re) inverse.
-template <class Ln, bool kForward>
-void radix2Stage(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat* table, int32_t stride) {
-    const int32_t half = s / 2;
+template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut>
+void radix2Stage(ComplexFloat* data, ptrdiff_t size, ptrdiff_t s, const ComplexFloat* table,
+                 ptrdiff_t stride) {
+    const ptrdiff_t half = s / 2;
     // The chunk's twiddles, widened once for all block pairs.
     double chunkRe[kChunk], chunkIm[kChunk];
-    for (int32_t chunk = 0; chunk < half; chunk += kChunk) {
+    for (ptrdiff_t chunk = 0; chunk < half; chunk += kChunk) {
         widenChunk<Ln>(table, chunk, stride, chunkRe, chunkIm);
-        for (int32_t first = 0; first < size; first += 2 * s) {
+        for (ptrdiff_t first = 0; first < size; first += 2 * s) {
             ComplexFloat* A = data + first;
             ComplexFloat* B = A + s;
             // The chunk's lower k, then its upper k + s/2 (4 KiB multiples apart).
-            for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
-                const int32_t k = chunk + i;
+            for (ptrdiff_t i = 0; i < kChunk; i += Ln::kLanes) {
+                const ptrdiff_t k = chunk + i;
                 const Cx<Ln> w = {Ln::loadDoubles(chunkRe + i), Ln::loadDoubles(chunkIm + i)};
-                const Cx<Ln> rawB = load<Ln>(B + k);
+                const Cx<Ln> rawB = loadAs<Ln, kSplitIn>(B + k);
                 Cx<Ln> t = twiddled<Ln, kForward>(w, rawB);
                 if (k == 0) t = firstLane<Ln>(rawB, t);
-                butterfly2<Ln>(A + k, B + k, t);
+                butterfly2<Ln, kSplitIn, kSplitOut>(A + k, B + k, t);
             }
-            for (int32_t i = 0; i < kChunk; i += Ln::kLanes) {
-                const int32_t k = chunk + i + half;
+            for (ptrdiff_t i = 0; i < kChunk; i += Ln::kLanes) {
+                const ptrdiff_t k = chunk + i + half;
                 const Cx<Ln> w = {Ln::loadDoubles(chunkRe + i), Ln::loadDoubles(chunkIm + i)};
-                butterfly2<Ln>(A + k, B + k, rotated<Ln, kForward>(w, load<Ln>(B + k)));
+                butterfly2<Ln, kSplitIn, kSplitOut>(A + k, B + k,
+                                                    rotated<Ln, kForward>(w, loadAs<Ln, kSplitIn>(B + k)));
             }
         }
     }
 }
 
-template <class Ln>
-void radix2CombineStages(ComplexFloat* data, int32_t size, int32_t span, const ComplexFloat* twiddles,
-                         int32_t fullSize, int32_t sign) {
+// One pass over the data: the stages s and 2s together, or stage s alone.
+template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut>
+void combinePass(bool pair, ComplexFloat* data, ptrdiff_t size, ptrdiff_t s, const ComplexFloat* table,
+                 ptrdiff_t stride) {
+    if (pair)
+        radix2StagePair<Ln, kForward, kSplitIn, kSplitOut>(data, size, s, table, stride);
+    else
+        radix2Stage<Ln, kForward, kSplitIn, kSplitOut>(data, size, s, table, stride);
+}
+
+// The stages from span up to size in passes of two, and one alone if an odd one is
+// left. The first pass reads the points as kSplitIn says, the last stores them as
+// kSplitOut says, and between passes they stay split.
+template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut>
+void combineStages(ComplexFloat* data, ptrdiff_t size, ptrdiff_t span, const ComplexFloat* twiddles,
+                   ptrdiff_t fullSize) {
     // Inside a 16384-point block of a longer transform the stages share the block's own
     // quarter circle (the appendix); otherwise they stride through the main table.
     const bool fromAppendix = fullSize > kBlockSize && span < kBlockSize;
     const ComplexFloat* table = fromAppendix ? twiddles + fullSize / 4 : twiddles;
-    int32_t s = span;
-    for (; 4 * s <= size; s *= 4) {
-        const int32_t stride = fromAppendix ? (kBlockSize / 2) / s : fullSize / (2 * s);
-        if (sign > 0)
-            radix2StagePair<Ln, true>(data, size, s, table, stride);
+    for (ptrdiff_t s = span; 2 * s <= size;) {
+        const bool pair = 4 * s <= size;
+        const ptrdiff_t next = pair ? 4 * s : 2 * s;
+        const bool first = s == span, last = 2 * next > size;
+        const ptrdiff_t stride = fromAppendix ? (kBlockSize / 2) / s : fullSize / (2 * s);
+        if (first && last)
+            combinePass<Ln, kForward, kSplitIn, kSplitOut>(pair, data, size, s, table, stride);
+        else if (first)
+            combinePass<Ln, kForward, kSplitIn, true>(pair, data, size, s, table, stride);
+        else if (last)
+            combinePass<Ln, kForward, true, kSplitOut>(pair, data, size, s, table, stride);
         else
-            radix2StagePair<Ln, false>(data, size, s, table, stride);
+            combinePass<Ln, kForward, true, true>(pair, data, size, s, table, stride);
+        s = next;
     }
-    if (2 * s <= size) {
-        const int32_t stride = fromAppendix ? (kBlockSize / 2) / s : fullSize / (2 * s);
-        if (sign > 0)
-            radix2Stage<Ln, true>(data, size, s, table, stride);
+}
+
+template <class Ln, bool kSplitIn, bool kSplitOut>
+void combineStagesAs(ComplexFloat* data, ptrdiff_t size, ptrdiff_t span, const ComplexFloat* twiddles,
+                     ptrdiff_t fullSize, int32_t sign) {
+    if (sign > 0)
+        combineStages<Ln, true, kSplitIn, kSplitOut>(data, size, span, twiddles, fullSize);
+    else
+        combineStages<Ln, false, kSplitIn, kSplitOut>(data, size, span, twiddles, fullSize);
+}
+
+template <class Ln>
+void radix2CombineStages(ComplexFloat* data, int32_t count, int32_t span, const ComplexFloat* twiddles,
+                         int32_t fullSize, int32_t sign) {
+    combineStagesAs<Ln, false, false>(data, count, span, twiddles, fullSize, sign);
+}
+
+// A transform of more than 1024 points: the kernels leave their stretches split for the
+// combining stages, and only the last pass stores interleaved points again.
+template <class Ln>
+void largeFft(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFloat* twiddles,
+              const ComplexFloat* groups) {
+    const ptrdiff_t M = count;
+    const ptrdiff_t blk = M >= kBlockSize ? kBlockSize : M;
+    for (ptrdiff_t first = 0; first < M; first += blk) {
+        ComplexFloat* block = data + first;
+        for (ptrdiff_t stretch = blk - kKernelSize; stretch >= 0; stretch -= kKernelSize) {
+            if (sign > 0)
+                radix4KernelStages<Ln, true, true, true>(block + stretch, kKernelSize, groups);
+            else
+                radix4KernelStages<Ln, false, true, true>(block + stretch, kKernelSize, groups);
+        }
+        if (blk < M)
+            combineStagesAs<Ln, true, true>(block, blk, kKernelSize, twiddles, M, sign);
         else
-            radix2Stage<Ln, false>(data, size, s, table, stride);
+            combineStagesAs<Ln, true, false>(block, blk, kKernelSize, twiddles, M, sign);
     }
+    if (blk < M) combineStagesAs<Ln, true, false>(data, M, blk, twiddles, M, sign);
 }
 
 // Bin pairs k and M - k, k = k0 .. k0 + kLanes - 1: the lanes of B run downwards.
 template <class Ln, bool kForward>
-VANTOREL_LANES_INLINE void splitPairs(ComplexFloat* z, int32_t M, int32_t k, const ComplexFloat* table) {
+VANTOREL_LANES_INLINE void splitPairs(ComplexFloat* z, ptrdiff_t M, ptrdiff_t k, const ComplexFloat* table) {
     const Cx<Ln> A = load<Ln>(z + k), B = loadDown<Ln>(z + (M - k)), t = load<Ln>(table + k);
     const typename Ln::V a = t.re, b = t.im;
     const typename Ln::V diff = Ln::sub(A.re, B.re), sum = Ln::add(A.im, B.im);
@@ -376,15 +492,15 @@ VANTOREL_LANES_INLINE void splitPairs(ComplexFloat* z, int32_t M, int32_t k, con
 }
 
 template <class Ln, bool kForward>
-void realSplitPairs(ComplexFloat* z, int32_t M, const ComplexFloat* table) {
-    int32_t k = 1;
+void realSplitPairs(ComplexFloat* z, ptrdiff_t M, const ComplexFloat* table) {
+    ptrdiff_t k = 1;
     for (; k + Ln::kLanes <= M / 2; k += Ln::kLanes) splitPairs<Ln, kForward>(z, M, k, table);
     for (; k < M / 2; ++k) splitPairs<ScalarLanes, kForward>(z, M, k, table);
 }
 
 template <class Ln>
 void realSplit(float* samps, int32_t count, int32_t sign, const float* table) {
-    const int32_t M = count;
+    const ptrdiff_t M = count;
     ComplexFloat* z = reinterpret_cast<ComplexFloat*>(samps);
     const ComplexFloat* pairs = reinterpret_cast<const ComplexFloat*>(table);
     if (sign > 0)
@@ -396,7 +512,7 @@ void realSplit(float* samps, int32_t count, int32_t sign, const float* table) {
 }
 
 template <class Ln, bool kForward>
-VANTOREL_LANES_INLINE void mergePairs(const ComplexFloat* src, ComplexFloat* dst, int32_t M, int32_t k,
+VANTOREL_LANES_INLINE void mergePairs(const ComplexFloat* src, ComplexFloat* dst, ptrdiff_t M, ptrdiff_t k,
                                       const ComplexFloat* table) {
     const Cx<Ln> A = load<Ln>(src + k), B = loadDown<Ln>(src + (M - k)), t = load<Ln>(table + k);
     const typename Ln::V c = t.re, s = t.im;
@@ -416,15 +532,15 @@ VANTOREL_LANES_INLINE void mergePairs(const ComplexFloat* src, ComplexFloat* dst
 }
 
 template <class Ln, bool kForward>
-void ccsMergePairs(const ComplexFloat* src, ComplexFloat* dst, int32_t M, const ComplexFloat* table) {
-    int32_t k = 1;
+void ccsMergePairs(const ComplexFloat* src, ComplexFloat* dst, ptrdiff_t M, const ComplexFloat* table) {
+    ptrdiff_t k = 1;
     for (; k + Ln::kLanes <= M / 2; k += Ln::kLanes) mergePairs<Ln, kForward>(src, dst, M, k, table);
     for (; k < M / 2; ++k) mergePairs<ScalarLanes, kForward>(src, dst, M, k, table);
 }
 
 template <class Ln>
 void ccsMerge(const float* src, float* dst, int32_t count, int32_t sign, const ComplexFloat* table) {
-    const int32_t M = count;
+    const ptrdiff_t M = count;
     const ComplexFloat* x = reinterpret_cast<const ComplexFloat*>(src);
     ComplexFloat* z = reinterpret_cast<ComplexFloat*>(dst);
     if (sign > 0)
@@ -440,8 +556,13 @@ void ccsMerge(const float* src, float* dst, int32_t count, int32_t sign, const C
 // The family of kernels on the lanes Ln.
 template <class Ln>
 constexpr FftKernels lanesKernels() {
-    return {bitReversePermuteSse2,   radix4Kernel<Ln, true>, radix4Kernel<Ln, false>,
-            radix2CombineStages<Ln>, realSplit<Ln>,          ccsMerge<Ln>};
+    return {bitReversePermuteSse2,
+            radix4Kernel<Ln, true>,
+            radix4Kernel<Ln, false>,
+            radix2CombineStages<Ln>,
+            largeFft<Ln>,
+            realSplit<Ln>,
+            ccsMerge<Ln>};
 }
 
 }  // namespace

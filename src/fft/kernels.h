@@ -17,6 +17,11 @@ struct FftKernels {
     void (*radix4KernelInverse)(ComplexFloat* data, int32_t count, const ComplexFloat* groups);
     void (*radix2CombineStages)(ComplexFloat* data, int32_t size, int32_t span, const ComplexFloat* twiddles,
                                 int32_t fullSize, int32_t sign);
+    // The transform of count > 1024 points after its permutation: the kernel on every
+    // 1024-point stretch of each block, the combining stages of the block, then those
+    // spanning the whole array. groups is the twiddle group table of order 10.
+    void (*largeFft)(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFloat* twiddles,
+                     const ComplexFloat* groups);
     void (*realSplit)(float* samps, int32_t count, int32_t sign, const float* table);
     void (*ccsMerge)(const float* src, float* dst, int32_t count, int32_t sign, const ComplexFloat* table);
 };
@@ -27,6 +32,8 @@ void radix4KernelForwardReference(ComplexFloat* data, int32_t count, const Compl
 void radix4KernelInverseReference(ComplexFloat* data, int32_t count, const ComplexFloat* groups);
 void radix2CombineStagesReference(ComplexFloat* data, int32_t size, int32_t span,
                                   const ComplexFloat* twiddles, int32_t fullSize, int32_t sign);
+void largeFftReference(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFloat* twiddles,
+                       const ComplexFloat* groups);
 void realSplitReference(float* samps, int32_t count, int32_t sign, const float* table);
 void ccsMergeReference(const float* src, float* dst, int32_t count, int32_t sign, const ComplexFloat* table);
 

@@ -1,19 +1,23 @@
 // The complex FFT engine: bit-reversal permutation, radix-4 kernels up to 1024 points
 // and the radix-2 stages that join kernel results into 16384-point blocks and beyond.
+#include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
 #include "core/dispatch.h"
 #include "fft/engine.h"
 #include "fft/kernels.h"
+#include "fft/pinned.h"
 #include "fft/tables.h"
 
 namespace vantorel {
 
 namespace {
 
+using pinned::add;
+
 // The combining stages read their twiddles in chunks of this many consecutive k.
-constexpr int32_t kChunk = 128;
+constexpr ptrdiff_t kChunk = 128;
 
 // A complex value held unrounded: butterflies round only when they store.
 struct Complex {
@@ -28,8 +32,9 @@ void store(ComplexFloat& out, double re, double im) {
 }
 
 // w·z with w = (wre, wim), formed as (w.re z.re - w.im z.im, w.re z.im + w.im z.re).
+// Sums keep the operand order written (pinned.h), down to which NaN wins.
 Complex product(double wre, double wim, const ComplexFloat& z) {
-    return {wre * z.re - wim * z.im, wre * z.im + wim * z.re};
+    return {wre * z.re - wim * z.im, add(wre * z.im, wim * z.re)};
 }
 
 // conj(w)·z, the same products with the signs of w.im's terms turned into the
@@ -37,7 +42,7 @@ Complex product(double wre, double wim, const ComplexFloat& z) {
 // butterflies is written as an addition or subtraction, never as a negated operand,
 // so that the operations performed (down to which NaN comes out) are fixed by the source.
 Complex conjProduct(double wre, double wim, const ComplexFloat& z) {
-    return {wre * z.re + wim * z.im, wre * z.im - wim * z.re};
+    return {add(wre * z.re, wim * z.im), wre * z.im - wim * z.re};
 }
 
 // A stored (forward) twiddle times z; its conjugate in the inverse direction.
@@ -46,7 +51,7 @@ Complex twiddled(const ComplexFloat& t, const ComplexFloat& z) {
     return kForward ? product(t.re, t.im, z) : conjProduct(t.re, t.im, z);
 }
 
-void swapPoints(ComplexFloat* data, int32_t x, int32_t y) {
+void swapPoints(ComplexFloat* data, ptrdiff_t x, ptrdiff_t y) {
     uint64_t a, b;
     memcpy(&a, data + x, sizeof a);
     memcpy(&b, data + y, sizeof b);
@@ -58,28 +63,28 @@ void swapPoints(ComplexFloat* data, int32_t x, int32_t y) {
 // s-point transforms. In bit-reversed order the block at offset s holds the points
 // of the double index, so it takes W^2j and the block at 2s takes W^j.
 template <bool kForward>
-void radix4Stage(ComplexFloat* x, int32_t C, int32_t s, const ComplexFloat* groups) {
-    const int32_t groupStep = C / (4 * s);
-    for (int32_t first = 0; first < C; first += 4 * s) {
+void radix4Stage(ComplexFloat* x, ptrdiff_t C, ptrdiff_t s, const ComplexFloat* groups) {
+    const ptrdiff_t groupStep = C / (4 * s);
+    for (ptrdiff_t first = 0; first < C; first += 4 * s) {
         ComplexFloat* p = x + first;
-        for (int32_t k = 0; k < s; ++k) {
+        for (ptrdiff_t k = 0; k < s; ++k) {
             // Group j = k C/(4s) holds W^j, W^2j, W^3j; k = 0 needs no products.
             const ComplexFloat* t = groups + 3 * (k * groupStep);
             const Complex a = widen(p[k]);
             const Complex b = k == 0 ? widen(p[k + s]) : twiddled<kForward>(t[1], p[k + s]);
             const Complex c = k == 0 ? widen(p[k + 2 * s]) : twiddled<kForward>(t[0], p[k + 2 * s]);
             const Complex d = k == 0 ? widen(p[k + 3 * s]) : twiddled<kForward>(t[2], p[k + 3 * s]);
-            const Complex sum = {a.re + b.re, a.im + b.im}, dif = {a.re - b.re, a.im - b.im};
-            const Complex cdSum = {c.re + d.re, c.im + d.im}, cdDif = {c.re - d.re, c.im - d.im};
-            store(p[k], sum.re + cdSum.re, sum.im + cdSum.im);
+            const Complex sum = {add(a.re, b.re), add(a.im, b.im)}, dif = {a.re - b.re, a.im - b.im};
+            const Complex cdSum = {add(c.re, d.re), add(c.im, d.im)}, cdDif = {c.re - d.re, c.im - d.im};
+            store(p[k], add(sum.re, cdSum.re), add(sum.im, cdSum.im));
             store(p[k + 2 * s], sum.re - cdSum.re, sum.im - cdSum.im);
             // (a - b') -+ i (c' - d') forward, (a - b') +- i (c' - d') inverse.
             if (kForward) {
-                store(p[k + s], dif.re + cdDif.im, dif.im - cdDif.re);
-                store(p[k + 3 * s], dif.re - cdDif.im, dif.im + cdDif.re);
+                store(p[k + s], add(dif.re, cdDif.im), dif.im - cdDif.re);
+                store(p[k + 3 * s], dif.re - cdDif.im, add(dif.im, cdDif.re));
             } else {
-                store(p[k + s], dif.re - cdDif.im, dif.im + cdDif.re);
-                store(p[k + 3 * s], dif.re + cdDif.im, dif.im - cdDif.re);
+                store(p[k + s], dif.re - cdDif.im, add(dif.im, cdDif.re));
+                store(p[k + 3 * s], add(dif.re, cdDif.im), dif.im - cdDif.re);
             }
         }
     }
@@ -88,25 +93,26 @@ void radix4Stage(ComplexFloat* x, int32_t C, int32_t s, const ComplexFloat* grou
 // The radix-2 stage of an odd-order kernel: each block of eight points joins two
 // 4-point transforms with w_k = e^(-i pi k/4), k = 0..3 (the values of group C/8).
 template <bool kForward>
-void radix2Stage8(ComplexFloat* x, int32_t C, const ComplexFloat* groups) {
+void radix2Stage8(ComplexFloat* x, ptrdiff_t C, const ComplexFloat* groups) {
     const ComplexFloat* w = groups + 3 * (C / 8);
-    for (int32_t first = 0; first < C; first += 8) {
+    for (ptrdiff_t first = 0; first < C; first += 8) {
         ComplexFloat* p = x + first;
-        for (int32_t k = 0; k < 4; ++k) {
+        for (ptrdiff_t k = 0; k < 4; ++k) {
             const Complex a = widen(p[k]);
             const Complex t = k == 0 ? widen(p[4]) : twiddled<kForward>(w[k - 1], p[k + 4]);
-            store(p[k], a.re + t.re, a.im + t.im);
+            store(p[k], add(a.re, t.re), add(a.im, t.im));
             store(p[k + 4], a.re - t.re, a.im - t.im);
         }
     }
 }
 
 template <bool kForward>
-void radix4Kernel(ComplexFloat* data, int32_t C, const ComplexFloat* groups) {
-    int32_t c = 0;
-    while ((int32_t{1} << c) < C) ++c;
+void radix4Kernel(ComplexFloat* data, int32_t count, const ComplexFloat* groups) {
+    const ptrdiff_t C = count;
+    ptrdiff_t c = 0;
+    while ((ptrdiff_t{1} << c) < C) ++c;
     radix4Stage<kForward>(data, C, 1, groups);
-    int32_t s = 4;
+    ptrdiff_t s = 4;
     if (c % 2 == 1) {
         radix2Stage8<kForward>(data, C, groups);
         s = 8;
@@ -125,7 +131,7 @@ void runKernel(const FftKernels& kernels, ComplexFloat* data, int32_t count, int
 // A + t and A - t, t = w·B, for one butterfly of a combining stage.
 void butterfly2(ComplexFloat& A, ComplexFloat& B, const Complex& t) {
     const Complex a = widen(A);
-    store(A, a.re + t.re, a.im + t.im);
+    store(A, add(a.re, t.re), add(a.im, t.im));
     store(B, a.re - t.re, a.im - t.im);
 }
 
@@ -135,13 +141,14 @@ void butterfly2(ComplexFloat& A, ComplexFloat& B, const Complex& t) {
 // Above s/2 the forward factor -i w = (w.im, -w.re) is conj(w.im, w.re), and the
 // inverse one +i conj(w) = (w.im, w.re).
 template <bool kForward>
-void radix2Stage(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat* table, int32_t stride) {
-    const int32_t half = s / 2;
-    for (int32_t chunk = 0; chunk < half; chunk += kChunk) {
-        for (int32_t first = 0; first < size; first += 2 * s) {
+void radix2Stage(ComplexFloat* data, ptrdiff_t size, ptrdiff_t s, const ComplexFloat* table,
+                 ptrdiff_t stride) {
+    const ptrdiff_t half = s / 2;
+    for (ptrdiff_t chunk = 0; chunk < half; chunk += kChunk) {
+        for (ptrdiff_t first = 0; first < size; first += 2 * s) {
             ComplexFloat* A = data + first;
             ComplexFloat* B = A + s;
-            for (int32_t k = chunk; k < chunk + kChunk; ++k) {
+            for (ptrdiff_t k = chunk; k < chunk + kChunk; ++k) {
                 const ComplexFloat& w = table[k * stride];
                 butterfly2(A[k], B[k], k == 0 ? widen(B[0]) : twiddled<kForward>(w, B[k]));
                 const Complex upper =
@@ -157,10 +164,10 @@ void radix2Stage(ComplexFloat* data, int32_t size, int32_t s, const ComplexFloat
 void bitReversePermuteReference(ComplexFloat* data, int32_t count, const int32_t* list) {
     if (count < 4) return;
     // Position h H + 2i + l moves to l H + 2 reverse(i) + h.
-    const int32_t H = count / 2;
-    int32_t w = 0;
+    const ptrdiff_t H = count / 2;
+    ptrdiff_t w = 0;
     for (; list[w] != 0; w += 2) {
-        const int32_t i = list[w] / 4, c = list[w + 1] / 4;
+        const ptrdiff_t i = list[w] / 4, c = list[w + 1] / 4;
         swapPoints(data, 2 * i, 2 * c);
         swapPoints(data, H + 2 * i + 1, H + 2 * c + 1);
         swapPoints(data, H + 2 * i, 2 * c + 1);
@@ -168,7 +175,7 @@ void bitReversePermuteReference(ComplexFloat* data, int32_t count, const int32_t
     }
     swapPoints(data, 1, H);  // i = 0, its own reversal, is not listed
     for (++w; list[w] != 0; ++w) {
-        const int32_t i = list[w] / 4;
+        const ptrdiff_t i = list[w] / 4;
         swapPoints(data, 2 * i + 1, H + 2 * i);
     }
 }
@@ -187,8 +194,8 @@ void radix2CombineStagesReference(ComplexFloat* data, int32_t size, int32_t span
     // quarter circle (the appendix); otherwise they stride through the main table.
     const bool fromAppendix = fullSize > kBlockSize && span < kBlockSize;
     const ComplexFloat* table = fromAppendix ? twiddles + fullSize / 4 : twiddles;
-    for (int32_t s = span; 2 * s <= size; s *= 2) {
-        const int32_t stride = fromAppendix ? (kBlockSize / 2) / s : fullSize / (2 * s);
+    for (ptrdiff_t s = span; 2 * s <= size; s *= 2) {
+        const ptrdiff_t stride = fromAppendix ? (kBlockSize / 2) / s : fullSize / (2 * s);
         if (sign > 0)
             radix2Stage<true>(data, size, s, table, stride);
         else
@@ -196,9 +203,27 @@ void radix2CombineStagesReference(ComplexFloat* data, int32_t size, int32_t span
     }
 }
 
-const FftKernels kFftReference = {bitReversePermuteReference,   radix4KernelForwardReference,
-                                  radix4KernelInverseReference, radix2CombineStagesReference,
-                                  realSplitReference,           ccsMergeReference};
+void largeFftReference(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFloat* twiddles,
+                       const ComplexFloat* groups) {
+    // Each 1024-point stretch is finished first, then each block, then the whole array.
+    const ptrdiff_t M = count;
+    const int32_t blk = M >= kBlockSize ? kBlockSize : count;
+    for (ptrdiff_t first = 0; first < M; first += blk) {
+        ComplexFloat* block = data + first;
+        for (ptrdiff_t stretch = blk - kKernelSize; stretch >= 0; stretch -= kKernelSize)
+            runKernel(kFftReference, block + stretch, kKernelSize, sign, groups);
+        radix2CombineStagesReference(block, blk, kKernelSize, twiddles, count, sign);
+    }
+    if (blk < M) radix2CombineStagesReference(data, count, blk, twiddles, count, sign);
+}
+
+const FftKernels kFftReference = {bitReversePermuteReference,
+                                  radix4KernelForwardReference,
+                                  radix4KernelInverseReference,
+                                  radix2CombineStagesReference,
+                                  largeFftReference,
+                                  realSplitReference,
+                                  ccsMergeReference};
 
 namespace {
 
@@ -228,27 +253,17 @@ void radix2CombineStages(ComplexFloat* data, int32_t size, int32_t span, const C
 }
 
 void complexFft(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFloat* twiddles) {
-    const int32_t M = count;
+    const ptrdiff_t M = count;
     if (M <= 1) return;
     if (M == 2) {
         const Complex y0 = widen(data[0]), y1 = widen(data[1]);
-        store(data[0], y0.re + y1.re, y0.im + y1.im);
+        store(data[0], add(y0.re, y1.re), add(y0.im, y1.im));
         store(data[1], y0.re - y1.re, y0.im - y1.im);
         return;
     }
     const FftKernels& kernels = fftKernels();
-    if (M <= kKernelSize) return runKernel(kernels, data, M, sign, twiddles);
-
-    // Each 1024-point stretch is finished first, then each block, then the whole array.
-    const int32_t blk = M >= kBlockSize ? kBlockSize : M;
-    const ComplexFloat* groups = getTwiddleGroups(kGroupOrderMax);
-    for (int32_t first = 0; first < M; first += blk) {
-        ComplexFloat* block = data + first;
-        for (int32_t stretch = blk - kKernelSize; stretch >= 0; stretch -= kKernelSize)
-            runKernel(kernels, block + stretch, kKernelSize, sign, groups);
-        kernels.radix2CombineStages(block, blk, kKernelSize, twiddles, M, sign);
-    }
-    if (blk < M) kernels.radix2CombineStages(data, M, blk, twiddles, M, sign);
+    if (M <= kKernelSize) return runKernel(kernels, data, count, sign, twiddles);
+    kernels.largeFft(data, count, sign, twiddles, getTwiddleGroups(kGroupOrderMax));
 }
 
 }  // namespace vantorel

@@ -13,8 +13,8 @@ struct Avx2Lanes {
     struct Points {
         V re, im;
     };
-    static constexpr int32_t kLanes = 4;
-    VANTOREL_LANES_INLINE static V add(V a, V b) { return _mm256_add_pd(a, b); }
+    static constexpr ptrdiff_t kLanes = 4;
+    VANTOREL_LANES_INLINE static V add(V a, V b) { return pinned::add(a, b); }
     VANTOREL_LANES_INLINE static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
     VANTOREL_LANES_INLINE static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
     VANTOREL_LANES_INLINE static V firstLane(V first, V other) { return _mm256_blend_pd(other, first, 1); }
@@ -33,7 +33,7 @@ struct Avx2Lanes {
         const __m128 lo = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
         return _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(q));
     }
-    VANTOREL_LANES_INLINE static Points gather(const ComplexFloat* p, int32_t step) {
+    VANTOREL_LANES_INLINE static Points gather(const ComplexFloat* p, ptrdiff_t step) {
         return fromFloats(loadTwo(p, p + step), loadTwo(p + 2 * step, p + 3 * step));
     }
     VANTOREL_LANES_INLINE static void store(ComplexFloat* p, V re, V im) {
@@ -73,6 +73,36 @@ struct Avx2Lanes {
         c = fromFloats(_mm_movelh_ps(v1, v3), _mm_movelh_ps(v5, v7));
         d = fromFloats(_mm_movehl_ps(v3, v1), _mm_movehl_ps(v7, v5));
     }
+    // Four points split: their real parts, then their imaginary parts.
+    VANTOREL_LANES_INLINE static Points loadSplit(const ComplexFloat* p) {
+        const float* f = reinterpret_cast<const float*>(p);
+        return {_mm256_cvtps_pd(_mm_loadu_ps(f)), _mm256_cvtps_pd(_mm_loadu_ps(f + 4))};
+    }
+    VANTOREL_LANES_INLINE static void storeSplit(ComplexFloat* p, V re, V im) {
+        float* f = reinterpret_cast<float*>(p);
+        _mm_storeu_ps(f, _mm256_cvtpd_ps(re));
+        _mm_storeu_ps(f + 4, _mm256_cvtpd_ps(im));
+    }
+    // Four blocks of four points, block i in lane i, each block split.
+    VANTOREL_LANES_INLINE static void storeQuadsSplit(ComplexFloat* p, const Points& a, const Points& b,
+                                                      const Points& c, const Points& d) {
+        __m128 r0 = _mm256_cvtpd_ps(a.re), r1 = _mm256_cvtpd_ps(b.re), r2 = _mm256_cvtpd_ps(c.re),
+               r3 = _mm256_cvtpd_ps(d.re);
+        __m128 i0 = _mm256_cvtpd_ps(a.im), i1 = _mm256_cvtpd_ps(b.im), i2 = _mm256_cvtpd_ps(c.im),
+               i3 = _mm256_cvtpd_ps(d.im);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        _MM_TRANSPOSE4_PS(i0, i1, i2, i3);
+        float* f = reinterpret_cast<float*>(p);
+        _mm_storeu_ps(f, r0);
+        _mm_storeu_ps(f + 4, i0);
+        _mm_storeu_ps(f + 8, r1);
+        _mm_storeu_ps(f + 12, i1);
+        _mm_storeu_ps(f + 16, r2);
+        _mm_storeu_ps(f + 20, i2);
+        _mm_storeu_ps(f + 24, r3);
+        _mm_storeu_ps(f + 28, i3);
+    }
+
     // Points j of blocks 0, 1 (lo) and 2, 3 (hi), rounded to float.
     VANTOREL_LANES_INLINE static void toPairs(const Points& q, __m128& lo, __m128& hi) {
         const __m128 r = _mm256_cvtpd_ps(q.re), i = _mm256_cvtpd_ps(q.im);

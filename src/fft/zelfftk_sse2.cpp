@@ -13,8 +13,8 @@ struct Sse2Lanes {
     struct Points {
         V re, im;
     };
-    static constexpr int32_t kLanes = 2;
-    VANTOREL_LANES_INLINE static V add(V a, V b) { return _mm_add_pd(a, b); }
+    static constexpr ptrdiff_t kLanes = 2;
+    VANTOREL_LANES_INLINE static V add(V a, V b) { return pinned::add(a, b); }
     VANTOREL_LANES_INLINE static V sub(V a, V b) { return _mm_sub_pd(a, b); }
     VANTOREL_LANES_INLINE static V mul(V a, V b) { return _mm_mul_pd(a, b); }
     VANTOREL_LANES_INLINE static V firstLane(V first, V other) { return _mm_move_sd(other, first); }
@@ -31,7 +31,7 @@ struct Sse2Lanes {
     VANTOREL_LANES_INLINE static Points load(const ComplexFloat* p) {
         return fromFloats(_mm_loadu_ps(reinterpret_cast<const float*>(p)));
     }
-    VANTOREL_LANES_INLINE static Points gather(const ComplexFloat* p, int32_t step) {
+    VANTOREL_LANES_INLINE static Points gather(const ComplexFloat* p, ptrdiff_t step) {
         const __m128 lo = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
         return fromFloats(_mm_loadh_pi(lo, reinterpret_cast<const __m64*>(p + step)));
     }
@@ -64,6 +64,27 @@ struct Sse2Lanes {
         c = fromFloats(_mm_movelh_ps(v1, v3));
         d = fromFloats(_mm_movehl_ps(v3, v1));
     }
+    // Two points split: (re0, re1, im0, im1).
+    VANTOREL_LANES_INLINE static Points loadSplit(const ComplexFloat* p) {
+        const __m128 v = _mm_loadu_ps(reinterpret_cast<const float*>(p));
+        return {_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))};
+    }
+    VANTOREL_LANES_INLINE static void storeSplit(ComplexFloat* p, V re, V im) {
+        _mm_storeu_ps(reinterpret_cast<float*>(p), _mm_movelh_ps(_mm_cvtpd_ps(re), _mm_cvtpd_ps(im)));
+    }
+    // Two blocks of four points, block i in lane i, each pair of points split.
+    VANTOREL_LANES_INLINE static void storeQuadsSplit(ComplexFloat* p, const Points& a, const Points& b,
+                                                      const Points& c, const Points& d) {
+        const __m128 ab = _mm_unpacklo_ps(_mm_cvtpd_ps(a.re), _mm_cvtpd_ps(b.re));
+        const __m128 abIm = _mm_unpacklo_ps(_mm_cvtpd_ps(a.im), _mm_cvtpd_ps(b.im));
+        const __m128 cd = _mm_unpacklo_ps(_mm_cvtpd_ps(c.re), _mm_cvtpd_ps(d.re));
+        const __m128 cdIm = _mm_unpacklo_ps(_mm_cvtpd_ps(c.im), _mm_cvtpd_ps(d.im));
+        float* f = reinterpret_cast<float*>(p);
+        _mm_storeu_ps(f, _mm_movelh_ps(ab, abIm));
+        _mm_storeu_ps(f + 4, _mm_movelh_ps(cd, cdIm));
+        _mm_storeu_ps(f + 8, _mm_movehl_ps(abIm, ab));
+        _mm_storeu_ps(f + 12, _mm_movehl_ps(cdIm, cd));
+    }
     VANTOREL_LANES_INLINE static void storeQuads(ComplexFloat* p, const Points& a, const Points& b,
                                                  const Points& c, const Points& d) {
         const __m128 q0 = toFloats(a.re, a.im), q1 = toFloats(b.re, b.im), q2 = toFloats(c.re, c.im),
@@ -79,8 +100,8 @@ struct Sse2Lanes {
 // Points 2i, 2i + 1 (A), H + 2i, H + 2i + 1 (B) and the same for c = reverse(i) (C, D)
 // as 16-byte pairs: A gets (C.lo, D.lo), B (C.hi, D.hi), C (A.lo, B.lo), D (A.hi, B.hi),
 // which are the four exchanges of the pair (i, c); for i = c only A and B take part.
-inline __attribute__((always_inline)) void exchangeQuads(ComplexFloat* data, int32_t H, int32_t i,
-                                                         int32_t c) {
+inline __attribute__((always_inline)) void exchangeQuads(ComplexFloat* data, ptrdiff_t H, ptrdiff_t i,
+                                                         ptrdiff_t c) {
     __m128i* a = reinterpret_cast<__m128i*>(data + 2 * i);
     __m128i* b = reinterpret_cast<__m128i*>(data + H + 2 * i);
     __m128i* cc = reinterpret_cast<__m128i*>(data + 2 * c);
@@ -93,15 +114,58 @@ inline __attribute__((always_inline)) void exchangeQuads(ComplexFloat* data, int
     _mm_storeu_si128(d, _mm_unpackhi_epi64(va, vb));
 }
 
+// The exchanges of the list in its own order: pairs (i, c), then the i equal to c.
+void exchangeListed(ComplexFloat* data, ptrdiff_t H, const int32_t* list) {
+    ptrdiff_t w = 0;
+    for (; list[w] != 0; w += 2) exchangeQuads(data, H, list[w] / 4, list[w + 1] / 4);
+    exchangeQuads(data, H, 0, 0);  // i = 0, its own reversal, is not listed
+    for (++w; list[w] != 0; ++w) exchangeQuads(data, H, list[w] / 4, list[w] / 4);
+}
+
+// The same exchanges, bits bits >= 4 per i, taken in groups that fill whole cache lines
+// on both sides: i = (hi, mid, lo) with two-bit hi and lo has the reversal c = (rev lo,
+// rev mid, rev hi), so the 16 i of one mid and their 16 c each cover four runs of four
+// consecutive indices. Each pair is taken once, from the side with the smaller mid or,
+// for mid = rev mid, the smaller i; i = c exchanges within itself.
+void exchangeBlocked(ComplexFloat* data, ptrdiff_t H, int bits) {
+    static constexpr ptrdiff_t kRev2[4] = {0, 2, 1, 3};
+    const int hiShift = bits - 2;
+    const ptrdiff_t mids = ptrdiff_t{1} << (bits - 4);
+    ptrdiff_t revMid = 0;
+    for (ptrdiff_t mid = 0; mid < mids; ++mid) {
+        // revMid follows mid by adding 1 at the top of its bits - 4 and carrying downwards.
+        if (mid > 0) {
+            ptrdiff_t e = mids / 2;
+            while (e <= revMid) {
+                revMid -= e;
+                e /= 2;
+            }
+            revMid += e;
+        }
+        if (revMid < mid) continue;
+        for (ptrdiff_t hi = 0; hi < 4; ++hi) {
+            for (ptrdiff_t lo = 0; lo < 4; ++lo) {
+                const ptrdiff_t i = (hi << hiShift) | (mid << 2) | lo;
+                const ptrdiff_t c = (kRev2[lo] << hiShift) | (revMid << 2) | kRev2[hi];
+                if (mid < revMid || i <= c) exchangeQuads(data, H, i, c);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void bitReversePermuteSse2(ComplexFloat* data, int32_t count, const int32_t* list) {
     if (count < 4) return;
-    const int32_t H = count / 2;
-    int32_t w = 0;
-    for (; list[w] != 0; w += 2) exchangeQuads(data, H, list[w] / 4, list[w + 1] / 4);
-    exchangeQuads(data, H, 0, 0);  // i = 0, its own reversal, is not listed
-    for (++w; list[w] != 0; ++w) exchangeQuads(data, H, list[w] / 4, list[w] / 4);
+    const ptrdiff_t H = count / 2;
+    // i runs over count/4 values of bits bits. Below 4096 points (32 KiB) the data stays
+    // in the first-level cache and the list's order costs nothing.
+    int bits = 0;
+    while ((ptrdiff_t{4} << bits) < count) ++bits;
+    if (bits < 10)
+        exchangeListed(data, H, list);
+    else
+        exchangeBlocked(data, H, bits);
 }
 
 const FftKernels kFftSse2 = lanesKernels<Sse2Lanes>();

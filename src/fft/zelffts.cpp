@@ -1,16 +1,19 @@
 // The real and CCS transforms: a complex transform of the sample pairs wrapped in a
 // split pass (real signal to CCS spectrum) or a merge pass (CCS spectrum to signal).
+#include <stddef.h>
 #include <stdint.h>
 
 #include "core/context.h"
 #include "fft/engine.h"
 #include "fft/kernels.h"
+#include "fft/pinned.h"
 #include "fft/tables.h"
 #include "fft/transforms.h"
 #include "vantorel.h"
 #include "vector/arith.h"
 
 using namespace vantorel;
+using vantorel::pinned::add;
 
 namespace {
 
@@ -68,22 +71,22 @@ ComplexFloat* asComplex(float* samps) { return reinterpret_cast<ComplexFloat*>(s
 namespace vantorel {
 
 void realSplitReference(float* samps, int32_t count, int32_t sign, const float* table) {
-    const int32_t M = count;
-    for (int32_t k = 1; k < M / 2; ++k) {
+    const ptrdiff_t M = count;
+    for (ptrdiff_t k = 1; k < M / 2; ++k) {
         float* A = samps + 2 * k;
         float* B = samps + 2 * (M - k);
         const double a = table[2 * k], b = table[2 * k + 1];
         const double reA = A[0], imA = A[1], reB = B[0], imB = B[1];
-        const double diff = reA - reB, sum = imA + imB;
+        const double diff = reA - reB, sum = add(imA, imB);
         if (sign > 0) {
-            const double h = diff * b + sum * a, v = sum * b - diff * a;
-            A[0] = static_cast<float>(reB + h);
+            const double h = add(diff * b, sum * a), v = sum * b - diff * a;
+            A[0] = static_cast<float>(add(reB, h));
             A[1] = static_cast<float>(v - imB);
             B[0] = static_cast<float>(reA - h);
             B[1] = static_cast<float>(v - imA);
         } else {
-            const double h = sum * a - diff * b, v = sum * b + diff * a;
-            A[0] = static_cast<float>(reA + h);
+            const double h = sum * a - diff * b, v = add(sum * b, diff * a);
+            A[0] = static_cast<float>(add(reA, h));
             A[1] = static_cast<float>(imA - v);
             B[0] = static_cast<float>(reB - h);
             B[1] = static_cast<float>(imB - v);
@@ -94,25 +97,25 @@ void realSplitReference(float* samps, int32_t count, int32_t sign, const float* 
 }
 
 void ccsMergeReference(const float* src, float* dst, int32_t count, int32_t sign, const ComplexFloat* table) {
-    const int32_t M = count;
-    for (int32_t k = 1; k < M / 2; ++k) {
+    const ptrdiff_t M = count;
+    for (ptrdiff_t k = 1; k < M / 2; ++k) {
         const float* A = src + 2 * k;
         const float* B = src + 2 * (M - k);
         const double c = table[k].re, s = table[k].im;
         const double reA = A[0], imA = A[1], reB = B[0], imB = B[1];
-        const double sumRe = reA + reB, diff = reA - reB, isum = imA + imB, idiff = imA - imB;
+        const double sumRe = add(reA, reB), diff = reA - reB, isum = add(imA, imB), idiff = imA - imB;
         float* zA = dst + 2 * k;
         float* zB = dst + 2 * (M - k);
         if (sign > 0) {
-            const double g = diff * c - isum * s, f = isum * c + diff * s;
+            const double g = diff * c - isum * s, f = add(isum * c, diff * s);
             zA[0] = static_cast<float>(sumRe - f);
-            zA[1] = static_cast<float>(idiff + g);
-            zB[0] = static_cast<float>(sumRe + f);
+            zA[1] = static_cast<float>(add(idiff, g));
+            zB[0] = static_cast<float>(add(sumRe, f));
             zB[1] = static_cast<float>(g - idiff);
         } else {
-            const double g = diff * s - isum * c, h = diff * c + isum * s;
-            zA[0] = static_cast<float>(sumRe + g);
-            zA[1] = static_cast<float>(idiff + h);
+            const double g = diff * s - isum * c, h = add(diff * c, isum * s);
+            zA[0] = static_cast<float>(add(sumRe, g));
+            zA[1] = static_cast<float>(add(idiff, h));
             zB[0] = static_cast<float>(sumRe - g);
             zB[1] = static_cast<float>(h - idiff);
         }
@@ -154,7 +157,7 @@ void VANTOREL_CALL zelsRealFft(float* samps, int32_t order, int32_t flags) {
         samps[1] = 0.0f;
         return;
     }
-    const int32_t N = 1 << order, M = N / 2;
+    const int32_t N = 1 << order, M = N / 2;  // order <= 29 here: no larger tables fit a block
     const int32_t sign = directionOf(flags);
     if (order >= 2) {
         bitReversePermute(asComplex(samps), M, tables.list);
@@ -163,7 +166,7 @@ void VANTOREL_CALL zelsRealFft(float* samps, int32_t order, int32_t flags) {
     // Bins 0 and N/2 are the sum and difference of Z[0]'s parts.
     const double r = samps[0], j = samps[1];
     const double rMinusJ = r - j;
-    samps[0] = static_cast<float>(r + j);
+    samps[0] = static_cast<float>(add(r, j));
     samps[1] = 0.0f;
     realSplit(samps, M, sign, static_cast<const float*>(tables.edge));
     samps[N] = static_cast<float>(rMinusJ);
@@ -189,10 +192,10 @@ void VANTOREL_CALL zelsCcsFft(float* samps, int32_t order, int32_t flags) {
         return badArgument("zelsCcsFft", "(flags & 1)==0 && (flags & 2)==0", kUnit, __LINE__);
 
     if (order == 0) return;
-    const int32_t N = 1 << order, M = N / 2;
+    const int32_t N = 1 << order, M = N / 2;  // order <= 29 here: no larger tables fit a block
     const int32_t sign = directionOf(flags);
     // Z[0] = (X[0] + X[N/2], X[0] - X[N/2]); floats N and N + 1 are only read.
-    const double A0 = static_cast<double>(samps[0]) + samps[N];
+    const double A0 = add(samps[0], samps[N]);
     const double D0 = static_cast<double>(samps[0]) - samps[N];
     if (order >= 2) ccsMerge(samps, samps, M, sign, static_cast<const ComplexFloat*>(tables.edge));
     samps[0] = static_cast<float>(A0);

@@ -1,6 +1,7 @@
 // The FFT table cache: each table is derived from one temporary quarter-wave sine
 // table, stored in a slot of the error context by order and handed out until released.
 #include <math.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #include "core/context.h"
@@ -26,8 +27,8 @@ void releaseSlot(void*& slot) {
 // W^m of order log2 L from its sine table, for 0 <= m < 3L/4. The bounds are taken
 // exactly as written (m = Q in the first form, m = L/2 in the second): they fix the
 // signs of the zero parts.
-ComplexFloat twiddleFromSines(const float* s, int32_t L, int32_t m) {
-    const int32_t Q = L / 4;
+ComplexFloat twiddleFromSines(const float* s, ptrdiff_t L, ptrdiff_t m) {
+    const ptrdiff_t Q = L / 4;
     if (m <= Q) return {s[Q - m], -s[m]};
     if (m <= L / 2) return {-s[m - Q], -s[L / 2 - m]};
     return {-s[3 * L / 4 - m], s[m - L / 2]};
@@ -35,20 +36,20 @@ ComplexFloat twiddleFromSines(const float* s, int32_t L, int32_t m) {
 
 // Fills the B + 1 words of a list, B = 2^(n-2) >= 1, keeping c, the (n-2)-bit reversal
 // of i, by adding 1 at the top bit and carrying downwards.
-void fillBitReversalList(int32_t* list, int32_t B) {
-    int32_t front = 0, back = B - 1, c = 0;
-    for (int32_t i = 1; i < B; ++i) {
-        int32_t e = B / 2;
+void fillBitReversalList(int32_t* list, ptrdiff_t B) {
+    ptrdiff_t front = 0, back = B - 1, c = 0;
+    for (ptrdiff_t i = 1; i < B; ++i) {
+        ptrdiff_t e = B / 2;
         while (e <= c) {
             c -= e;
             e /= 2;
         }
         c += e;
         if (i < c) {
-            list[front++] = 4 * i;
-            list[front++] = 4 * c;
+            list[front++] = static_cast<int32_t>(4 * i);
+            list[front++] = static_cast<int32_t>(4 * c);
         } else if (i == c) {
-            list[back--] = 4 * i;
+            list[back--] = static_cast<int32_t>(4 * i);
         }
     }
     list[front] = 0;
@@ -66,9 +67,9 @@ float* buildSineQuarterTable(int32_t n) {
     const double step = kTwoPi / static_cast<double>(L);
     // Sines up to an eighth of the circle, cosines of the complementary angle above it:
     // every argument stays at or below pi/4.
-    const int32_t eighth = static_cast<int32_t>(L / 8);
-    for (int32_t i = 0; i <= eighth; ++i) s[i] = static_cast<float>(sin(i * step));
-    for (int32_t i = eighth + 1; i <= Q; ++i) s[i] = static_cast<float>(cos((Q - i) * step));
+    const ptrdiff_t eighth = static_cast<ptrdiff_t>(L / 8);
+    for (ptrdiff_t i = 0; i <= eighth; ++i) s[i] = static_cast<float>(sin(i * step));
+    for (ptrdiff_t i = eighth + 1; i <= Q; ++i) s[i] = static_cast<float>(cos((Q - i) * step));
     return s;
 }
 
@@ -78,7 +79,7 @@ ComplexFloat* getTwiddleGroups(int32_t n) {
     void*& slot = getErrorContext()->twiddleGroupTables[n];
     if (slot != nullptr) return static_cast<ComplexFloat*>(slot);
 
-    const int32_t L = 1 << n, Q = L / 4;
+    const ptrdiff_t L = ptrdiff_t{1} << n, Q = L / 4;
     auto* groups = static_cast<ComplexFloat*>(libAlloc(Q * 32 + 32));
     if (groups == nullptr) return nullptr;
     float* s = buildSineQuarterTable(n);
@@ -86,7 +87,7 @@ ComplexFloat* getTwiddleGroups(int32_t n) {
         libFree(groups);
         return nullptr;
     }
-    for (int32_t j = 0; j <= Q; ++j) {
+    for (ptrdiff_t j = 0; j <= Q; ++j) {
         groups[3 * j] = twiddleFromSines(s, L, j);
         groups[3 * j + 1] = twiddleFromSines(s, L, 2 * j);
         groups[3 * j + 2] = twiddleFromSines(s, L, 3 * j);
@@ -110,11 +111,11 @@ ComplexFloat* getLargeTwiddles(int32_t n) {
         libFree(table);
         return nullptr;
     }
-    for (int32_t i = 0; i < Q; ++i) table[i] = {s[Q - i], -s[i]};
+    for (ptrdiff_t i = 0; i < Q; ++i) table[i] = {s[Q - i], -s[i]};
     if (withAppendix) {
         // V^i = W^(t i): the 16384-point quarter circle taken from the same sines.
-        const int32_t t = 1 << (n - kAppendixOrder);
-        for (int32_t i = 0; i < kAppendixSize; ++i) table[Q + i] = {s[t * (kAppendixSize - i)], -s[t * i]};
+        const ptrdiff_t t = ptrdiff_t{1} << (n - kAppendixOrder);
+        for (ptrdiff_t i = 0; i < kAppendixSize; ++i) table[Q + i] = {s[t * (kAppendixSize - i)], -s[t * i]};
     }
     libFree(s);
     slot = table;
@@ -148,7 +149,7 @@ void* getEdgeTable(int32_t order, void*& slot, Fill fill) {
         libFree(table);
         return nullptr;
     }
-    fill(table, s, static_cast<int32_t>((int64_t{1} << order) / 4));
+    fill(table, s, static_cast<ptrdiff_t>((int64_t{1} << order) / 4));
     libFree(s);
     slot = table;
     return table;
@@ -159,9 +160,9 @@ void* getEdgeTable(int32_t order, void*& slot, Fill fill) {
 float* getRealSplitTable(int32_t order) {
     if (!validOrder(order)) return nullptr;
     return static_cast<float*>(getEdgeTable(order, getErrorContext()->realSplitTables[order],
-                                            [](void* block, const float* s, int32_t Q) {
+                                            [](void* block, const float* s, ptrdiff_t Q) {
                                                 auto* table = static_cast<float*>(block);
-                                                for (int32_t i = 0; i < Q; ++i) {
+                                                for (ptrdiff_t i = 0; i < Q; ++i) {
                                                     table[2 * i] = static_cast<float>(0.5 * s[Q - i]);
                                                     table[2 * i + 1] = static_cast<float>(0.5 - 0.5 * s[i]);
                                                 }
@@ -171,9 +172,9 @@ float* getRealSplitTable(int32_t order) {
 ComplexFloat* getCcsMergeTable(int32_t order) {
     if (!validOrder(order)) return nullptr;
     return static_cast<ComplexFloat*>(getEdgeTable(order, getErrorContext()->ccsMergeTables[order],
-                                                   [](void* block, const float* s, int32_t Q) {
+                                                   [](void* block, const float* s, ptrdiff_t Q) {
                                                        auto* table = static_cast<ComplexFloat*>(block);
-                                                       for (int32_t i = 0; i < Q; ++i)
+                                                       for (ptrdiff_t i = 0; i < Q; ++i)
                                                            table[i] = {s[Q - i], -s[i]};
                                                    }));
 }

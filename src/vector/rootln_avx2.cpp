@@ -17,9 +17,13 @@ struct Avx2Ints {
     static W join(__m128i lo, __m128i hi) {
         return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
     }
-    static W loadPairs(const float* p) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    static W load(const float* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static void store(float* p, W w) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), w); }
+    static W toPairs(W x) {
         return _mm256_permutevar8x32_epi32(x, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+    }
+    static W fromPairs(__m128i lo, __m128i hi) {
+        return _mm256_permutevar8x32_epi32(join(lo, hi), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
     }
     template <int h>
     static __m128i half(W w) {
@@ -52,10 +56,6 @@ struct Avx2Lanes {
     static V widen(__m128 f) { return _mm256_cvtps_pd(f); }
     static __m128 narrow(V v) { return _mm256_cvtpd_ps(v); }
     static V fromInt(__m128i k) { return _mm256_cvtepi32_pd(k); }
-    static __m128i blendi(__m128i mask, __m128i a, __m128i b) { return _mm_blendv_epi8(b, a, mask); }
-    static V select(__m128i mask, V a, V b) {
-        return _mm256_blendv_pd(b, a, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(mask)));
-    }
 };
 
 }  // namespace

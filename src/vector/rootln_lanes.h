@@ -17,10 +17,10 @@ namespace {
 
 // A set of lanes offers: V, four doubles; set1, add, sub, mul, div per lane; widen(f) of four
 // floats exactly to double, narrow(v) rounding each lane once to float, fromInt(k) of four
-// int32, select(mask, a, b) taking a where the 32-bit mask lane is all ones, else b, and
-// blendi(mask, a, b) doing the same for four 32-bit integer lanes. Its Ints hold eight 32-bit
-// patterns (W): two vectors of four put together by join(lo, hi), or four pairs loaded by
-// loadPairs(p) as the first elements then the second ones; half<0> and half<1> take them apart.
+// int32. Its Ints hold eight 32-bit patterns (W): two vectors of four put together by
+// join(lo, hi), eight elements by load(p) and store(p, w), and four pairs reordered from
+// element order by toPairs(w) as the first elements then the second ones, and back from those
+// two halves by fromPairs(lo, hi); half<0> and half<1> take them apart.
 // Per 32-bit lane they offer set1, srai31, srli23, srli1, slli8, and_, or_, andnot(mask, x),
 // add, sub, cmpeq, cmpgt, blend(mask, a, b) and toFloat (int32 to float, as its pattern).
 
@@ -85,9 +85,10 @@ inline RootLanes<Ln> rootParts(__m128i mBits, __m128i SBits) {
 
 // Groups g .. g+4B-1 (twelve elements per block); returns the OR of their patterns, for the
 // sign bit. The B blocks go phase by phase, so that their chains overlap; the 3B vectors of
-// four elements are decomposed two at a time in the lanes' integers.
+// four elements are decomposed two at a time in the lanes' integers. Inlined into the loop, so
+// that its constants are set up once per call rather than once per step.
 template <class Ln, int B>
-inline __m128i rootStep(float* g) {
+[[gnu::always_inline]] inline __m128i rootStep(float* g) {
     using I = typename Ln::Ints;
     constexpr int N = 3 * B;
     __m128i x[N + 1];
@@ -145,27 +146,36 @@ inline bool sqrtGroupsLanes(float* vec, ptrdiff_t groups) {
 template <class Ln>
 struct SplitLanes {
     typename Ln::V f, k;
-    __m128i fixed, pattern;
 };
+
+// The elements of eight patterns (in any order) whose result is fixed, and that result.
+template <class I>
+struct FixedBits {
+    typename I::W fixed, pattern;
+};
+
+template <class I>
+inline FixedBits<I> fixedBits(typename I::W x) {
+    using W = typename I::W;
+    const W sign = I::srai31(x);
+    const W fixed = I::or_(sign, I::cmpeq(x, I::set1(0)));
+    return {fixed, I::blend(sign, I::set1(kNegativeResult), I::set1(kMinusInf))};
+}
 
 // The integer part of x = f * 2^k for eight elements at once, in the lanes' pair integers
 // (`Ln::Ints`, type W: four pairs, their first elements then their second ones), as the
-// patterns of f as a float, k, the mask of elements with a fixed result and that result. A
-// subnormal is first normalised by converting its fraction, an integer, to float (exact); +inf
-// and NaNs keep their fraction with k from the double's exponent 2047, as the widened double
-// reads them.
+// patterns of f as a float and k. A subnormal is first normalised by converting its fraction,
+// an integer, to float (exact); +inf and NaNs keep their fraction with k from the double's
+// exponent 2047, as the widened double reads them.
 template <class I>
 struct SplitBits {
-    typename I::W fBits, k, fixed, pattern;
+    typename I::W fBits, k;
 };
 
 template <class I>
 inline SplitBits<I> splitBits(typename I::W X) {
     using W = typename I::W;
     const W zero = I::set1(0);
-    const W sign = I::srai31(X);
-    const W fixed = I::or_(sign, I::cmpeq(X, zero));
-    const W pattern = I::blend(sign, I::set1(kNegativeResult), I::set1(kMinusInf));
     const W E = I::srli23(X);
     const W F = I::and_(X, I::set1(0x7FFFFF));
     const W subnormal = I::cmpeq(E, zero);
@@ -179,18 +189,14 @@ inline SplitBits<I> splitBits(typename I::W X) {
     const W upper = I::cmpgt(Fn, I::set1((kSplitFraction << 3) - 1));
     const W fBits = I::sub(I::or_(Fn, I::set1(127u << 23)), I::and_(upper, I::set1(1u << 23)));
     const W k = I::sub(I::sub(En, bias), upper);
-    return {fBits, k, fixed, pattern};
+    return {fBits, k};
 }
 
-// One half (the first or the second elements of the four pairs) in double lanes; an element with
-// a fixed result takes the placeholder f.
+// One half (the first or the second elements of the four pairs) in double lanes.
 template <class Ln, int h>
 inline SplitLanes<Ln> splitHalf(const SplitBits<typename Ln::Ints>& b) {
     using I = typename Ln::Ints;
-    const __m128i fixed = I::template half<h>(b.fixed);
-    const auto f =
-        Ln::select(fixed, Ln::set1(kPlaceholderF), Ln::widen(_mm_castsi128_ps(I::template half<h>(b.fBits))));
-    return {f, Ln::fromInt(I::template half<h>(b.k)), fixed, I::template half<h>(b.pattern)};
+    return {Ln::widen(_mm_castsi128_ps(I::template half<h>(b.fBits))), Ln::fromInt(I::template half<h>(b.k))};
 }
 
 template <class Ln>
@@ -200,18 +206,24 @@ inline __m128i lnBits(const SplitLanes<Ln>& e, typename Ln::V s) {
     u = Ln::add(Ln::mul(u, z), Ln::set1(kLnC2));
     u = Ln::add(Ln::mul(u, z), Ln::set1(kLnC1));
     u = Ln::add(Ln::mul(u, z), Ln::set1(kLnC0));
-    const __m128i result = narrowBits<Ln>(Ln::add(Ln::mul(u, s), Ln::mul(e.k, Ln::set1(kLn2))));
-    return Ln::blendi(e.fixed, e.pattern, result);
+    return narrowBits<Ln>(Ln::add(Ln::mul(u, s), Ln::mul(e.k, Ln::set1(kLn2))));
 }
 
 // Pairs p .. p+4B-1 (eight elements per block), the B blocks phase by phase; all are loaded
-// before any is stored, so src == dst works.
+// before any is stored, so src == dst works. The fixed results are blended in element order,
+// after the results are put back into it. Inlined into the loop like rootStep.
 template <class Ln, int B>
-inline void lnStep(const float* src, float* dst) {
+[[gnu::always_inline]] inline void lnStep(const float* src, float* dst) {
+    using I = typename Ln::Ints;
+    FixedBits<I> fixed[B];
     SplitLanes<Ln> e0[B], e1[B];
 #pragma GCC unroll 4
     for (int j = 0; j < B; ++j) {
-        const SplitBits<typename Ln::Ints> b = splitBits<typename Ln::Ints>(Ln::Ints::loadPairs(src + 8 * j));
+        const typename I::W x = I::load(src + 8 * j);
+        fixed[j] = fixedBits<I>(x);
+        // An element with a fixed result is split as 1.0 rather than given the placeholder: f + 1
+        // is exactly 2 with either, so its partner's result is the same, and its own is replaced.
+        const SplitBits<I> b = splitBits<I>(I::toPairs(I::blend(fixed[j].fixed, I::set1(0x3F800000u), x)));
         e0[j] = splitHalf<Ln, 0>(b);
         e1[j] = splitHalf<Ln, 1>(b);
     }
@@ -227,10 +239,8 @@ inline void lnStep(const float* src, float* dst) {
     }
 #pragma GCC unroll 4
     for (int j = 0; j < B; ++j) {
-        const __m128i r0 = lnBits<Ln>(e0[j], s0[j]);
-        const __m128i r1 = lnBits<Ln>(e1[j], s1[j]);
-        storei(dst + 8 * j, _mm_unpacklo_epi32(r0, r1));
-        storei(dst + 8 * j + 4, _mm_unpackhi_epi32(r0, r1));
+        const typename I::W r = I::fromPairs(lnBits<Ln>(e0[j], s0[j]), lnBits<Ln>(e1[j], s1[j]));
+        I::store(dst + 8 * j, I::blend(fixed[j].fixed, fixed[j].pattern, r));
     }
 }
 

@@ -15,10 +15,18 @@ struct Sse2Ints {
         __m128i a, b;
     };
     static W join(__m128i lo, __m128i hi) { return {lo, hi}; }
-    static W loadPairs(const float* p) {
-        const __m128 x = _mm_loadu_ps(p), y = _mm_loadu_ps(p + 4);
-        return {_mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0))),
-                _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)))};
+    static W load(const float* p) { return {loadi(p), loadi(p + 4)}; }
+    static void store(float* p, W w) {
+        storei(p, w.a);
+        storei(p + 4, w.b);
+    }
+    static W toPairs(W x) {
+        const __m128 p = _mm_castsi128_ps(x.a), q = _mm_castsi128_ps(x.b);
+        return {_mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0))),
+                _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(3, 1, 3, 1)))};
+    }
+    static W fromPairs(__m128i lo, __m128i hi) {
+        return {_mm_unpacklo_epi32(lo, hi), _mm_unpackhi_epi32(lo, hi)};
     }
     template <int h>
     static __m128i half(W w) {
@@ -60,15 +68,6 @@ struct Sse2Lanes {
     static __m128 narrow(V v) { return _mm_movelh_ps(_mm_cvtpd_ps(v.lo), _mm_cvtpd_ps(v.hi)); }
     static V fromInt(__m128i k) {
         return {_mm_cvtepi32_pd(k), _mm_cvtepi32_pd(_mm_shuffle_epi32(k, _MM_SHUFFLE(3, 2, 3, 2)))};
-    }
-    static __m128i blendi(__m128i mask, __m128i a, __m128i b) {
-        return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
-    }
-    static V select(__m128i mask, V a, V b) {
-        const __m128d lo = _mm_castsi128_pd(_mm_unpacklo_epi32(mask, mask));
-        const __m128d hi = _mm_castsi128_pd(_mm_unpackhi_epi32(mask, mask));
-        return {_mm_or_pd(_mm_and_pd(lo, a.lo), _mm_andnot_pd(lo, b.lo)),
-                _mm_or_pd(_mm_and_pd(hi, a.hi), _mm_andnot_pd(hi, b.hi))};
     }
 };
 

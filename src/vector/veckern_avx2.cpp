@@ -68,7 +68,9 @@ void threshAvx2(float* vec, ptrdiff_t len, uint32_t levelBits, bool less) {
 
 void mpyAvx2(float val, float* dst, ptrdiff_t n) {
     const ptrdiff_t head = headLength(dst, n);
-    mpyReference(val, dst, head);
+    // Skipped when empty: the call would keep val on the stack and the vector loop would wait
+    // for it to be read back.
+    if (head > 0) mpyReference(val, dst, head);
     const __m256 v = _mm256_set1_ps(val);
     const ptrdiff_t done = forEachBlock<8>(head, n, [&](ptrdiff_t i) {
         // v * x with v as the first source.
