@@ -17,7 +17,36 @@
  *
  * Lengths and counts are 32-bit signed element counts; "floats" are IEEE single-precision
  * values. Buffers are never allocated, kept or freed by the library unless a function
- * says so. */
+ * says so.
+ *
+ * @par Floating-point environment
+ * Every function but zelsbLn2 computes under the calling thread's SSE control (MXCSR): the
+ * documented bits hold in the default environment (round to nearest, no flush-to-zero, no
+ * denormals-are-zero), and a host that selects another rounding mode, FTZ or DAZ changes
+ * the results of every function but zelsbLn2 (round toward zero gives 2.44948959 for a lone
+ * zelsbSqrt1 of 6.0; DAZ makes the root of the subnormal 0x00000003 +0.0). Every function
+ * leaves the MXCSR control bits, the x87 control word and the x87 status word (condition
+ * codes aside) as it found them; only the MXCSR exception flags may gain bits. A host that
+ * unmasks x87 exceptions meets no fault caused by the library.
+ *
+ * @par Threads
+ * The library keeps three things for the whole process: the error context (written only
+ * when a call fails), the FFT table cache and the kernel choice (a word written atomically,
+ * always with the same value). These calls may run at the same time on different threads,
+ * provided none of them fails:
+ * - the vector, polar, up- and down-sampling functions, on buffers that no other running
+ *   call writes;
+ * - FIR set-ups and zelsbFirl, IIR set-ups and zelsbIirl, and the filter objects (set-up,
+ *   filtering, zelIirFree), each on records, delay lines and buffers of its own (a tap
+ *   state that is only read may be shared);
+ * - zelsRealFft and zelsCcsFft transforms of orders whose tables already exist, made
+ *   beforehand with FftInitOnly (or an earlier transform) of the same function, each on
+ *   its own samps.
+ *
+ * The host serialises against every other call: the creation of FFT tables (a transform or
+ * FftInitOnly of an order without tables), FftFreeTables, and any call that may fail (its
+ * report writes the shared error context; the filter objects also read the stored
+ * status). */
 
 #include <stdint.h>
 
@@ -683,8 +712,8 @@ VANTOREL_API void VANTOREL_CALL zelsbSqrt1(float* vec, int32_t len);
  *
  * For the duration of the call the thread computes in double precision with rounding to
  * nearest and every floating-point exception masked; the caller's floating-point control
- * and status (SSE MXCSR, and the x87 environment on 32-bit x86) are restored before every
- * return, a failed check included.
+ * and status (SSE MXCSR and the x87 environment) are restored before every return, a
+ * failed check included.
  * @param[in]  src  len floats
  * @param[out] dst  len floats; may be src
  * @param[in]  len  number of elements

@@ -17,6 +17,8 @@ if [ "${VANTOREL_SKIP_INSTALL:-0}" != 1 ]; then
   apt-get install -y python3 chromium doxygen
   apt-get install -y python3-numpy python3-scipy python3-pytest python3-venv python3-setuptools \
     python3-pip python3-wheel
+  # Fuzzing, ThreadSanitizer and memory checking.
+  apt-get install -y clang libclang-rt-14-dev valgrind
 fi
 
 jobs=$(nproc)
@@ -32,8 +34,17 @@ echo "== Linux x86-64"
 run build/linux -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DVANTOREL_RENDER_PLOTS=ON -DCMAKE_INSTALL_PREFIX=/usr
 echo "== Python binding, installed in a fresh virtual environment"
 bash scripts/test-python.sh
+echo "== Linux test programs under valgrind memcheck"
+bash scripts/memcheck.sh build/linux
 echo "== Linux, AddressSanitizer + UndefinedBehaviorSanitizer"
 run build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SANITIZE=ON
+echo "== Fuzz targets, 25 s each (longer runs: bash scripts/fuzz.sh SECONDS)"
+bash scripts/fuzz.sh 25
+echo "== Eight threads under ThreadSanitizer"
+CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_TSAN=ON \
+  -DVANTOREL_TESTS=OFF >/dev/null
+cmake --build build/tsan -j "$jobs" --target tsan_threads
+TSAN_OPTIONS=halt_on_error=1:exitcode=66 build/tsan/bin/tsan_threads
 echo "== Windows 32-bit DLL under Wine"
 run build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
 echo "== Windows 64-bit DLL under Wine"

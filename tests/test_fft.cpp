@@ -339,6 +339,28 @@ TEST_F(Fft, ASecondTableRequestAfterReleasingTheCache) {
     }
 }
 
+TEST_F(Fft, OrdersWhoseTablesCannotExistFailBeforeAllocating) {
+    // Four prepared allocation failures, as many as two attempts of order 6 meet: a request
+    // of order 30 or 31 must leave them all to the next request, which then reports, instead
+    // of spending some on the other tables of its order first.
+    for (int order : {30, 31}) {
+        for (Transform fn : {zelsRealFft, zelsCcsFft}) {
+            const std::string name = fn == zelsRealFft ? "zelsRealFft" : "zelsCcsFft";
+            zelsRealFft(nullptr, 5, FftInitOnly);
+            clearReports();
+            failAllocations(0, 4);
+            fn(nullptr, order, FftInitOnly);
+            EXPECT_EQ(cacheState(), tablesOf(0, true)) << name << " " << order;
+            zelsRealFft(nullptr, 6, FftInitOnly);
+            failAllocations(0, 0);
+            EXPECT_EQ(reports(), (std::vector<Report>{
+                                     {StatusNoMemory, name, "No working Twd memory", "zelffts"},
+                                     {StatusNoMemory, "zelsRealFft", "No working Twd memory", "zelffts"}}))
+                << name << " " << order;
+        }
+    }
+}
+
 TEST_F(Fft, ATransformWithItsTablesCachedAllocatesNothing) {
     for (int order : {3, 9, 16}) {
         for (Transform fn : {zelsRealFft, zelsCcsFft}) {

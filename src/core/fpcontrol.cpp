@@ -12,29 +12,34 @@ namespace {
 // denormals-are-zero off, no flags raised.
 constexpr uint32_t kMxcsrNearestMasked = 0x1F80u;
 
-#if defined(__i386__)
 // All six exceptions masked, precision control 53 bits, round to nearest.
 constexpr uint16_t kX87DoubleNearestMasked = 0x027F;
-#endif
 
 }  // namespace
 
 void enterDoubleNearest(FpState* saved) {
     saved->mxcsr = _mm_getcsr();
     _mm_setcsr(kMxcsrNearestMasked);
-#if defined(__i386__)
     // fnstenv keeps the status word too, so flags raised inside the scope cannot turn
-    // into a pending exception once the caller's unmasked control word is back.
+    // into a pending exception once the caller's unmasked control word is back. The
+    // x87 unit also serves the 64-bit build, for the extended logarithm.
     asm volatile("fnstenv %0" : "=m"(saved->x87Environment));
     asm volatile("fldcw %0" : : "m"(kX87DoubleNearestMasked));
-#endif
 }
 
 void restoreFpState(const FpState* saved) {
-#if defined(__i386__)
     asm volatile("fldenv %0" : : "m"(saved->x87Environment));
-#endif
     _mm_setcsr(saved->mxcsr);
 }
+
+#if defined(VANTOREL_LIBM_USES_X87)
+void LibmX87Scope::enterX87Extended(uint8_t (&saved)[28]) {
+    constexpr uint16_t kX87ExtendedNearestMasked = 0x037F;
+    asm volatile("fnstenv %0" : "=m"(saved));
+    asm volatile("fldcw %0" : : "m"(kX87ExtendedNearestMasked));
+}
+
+void LibmX87Scope::restoreX87(const uint8_t (&saved)[28]) { asm volatile("fldenv %0" : : "m"(saved)); }
+#endif
 
 }  // namespace vantorel

@@ -7,12 +7,10 @@
 namespace vantorel {
 
 // The thread's floating-point control and status as found on entry: the SSE
-// control/status register and, on 32-bit x86, the x87 environment.
+// control/status register and the x87 environment (control, status and tag words).
 struct FpState {
     uint32_t mxcsr;
-#if defined(__i386__)
     uint8_t x87Environment[28];
-#endif
 };
 
 // Saves the thread's state into `saved`, then selects round to nearest, double
@@ -32,6 +30,34 @@ class DoubleNearestScope {
 
   private:
     FpState saved_;
+};
+
+// The x87 unit at 64-bit precision, round to nearest, every exception masked, from
+// construction to destruction, the caller's x87 environment (flags included) put back
+// afterwards. The Windows C libraries (32- and 64-bit) and the 32-bit Linux one compute
+// sin, cos and atan2 on the x87 unit: this keeps their flags out of the host's status word
+// and their exceptions from faulting. The 64-bit Linux C library does not use the x87 unit,
+// so there it does nothing.
+#if defined(__i386__) || defined(_WIN32)
+#define VANTOREL_LIBM_USES_X87 1
+#endif
+class LibmX87Scope {
+  public:
+#if defined(VANTOREL_LIBM_USES_X87)
+    LibmX87Scope() { enterX87Extended(x87Environment_); }
+    ~LibmX87Scope() { restoreX87(x87Environment_); }
+#else
+    LibmX87Scope() {}
+#endif
+    LibmX87Scope(const LibmX87Scope&) = delete;
+    LibmX87Scope& operator=(const LibmX87Scope&) = delete;
+
+  private:
+#if defined(VANTOREL_LIBM_USES_X87)
+    static void enterX87Extended(uint8_t (&saved)[28]);
+    static void restoreX87(const uint8_t (&saved)[28]);
+    uint8_t x87Environment_[28];
+#endif
 };
 
 }  // namespace vantorel

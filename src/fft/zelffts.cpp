@@ -38,9 +38,18 @@ bool requestTables(int32_t order, EdgeGetter getEdge, FftTables* t) {
     return t->twiddles != nullptr && t->edge != nullptr && t->list != nullptr;
 }
 
+// The split or merge table of an order takes 2^(order+1) bytes; from order 30 on it cannot
+// be a library block, so the request fails whatever memory there is.
+bool edgeTableFits(int32_t order) { return order < 30; }
+
 // A failed request frees the whole cache for one more attempt; a second failure
-// leaves the cache empty.
+// leaves the cache empty. A request that cannot succeed ends the same way, without
+// first building the gigabytes of other tables of its order.
 bool fetchTables(int32_t order, EdgeGetter getEdge, FftTables* t) {
+    if (!edgeTableFits(order)) {
+        releaseAllFftTables();
+        return false;
+    }
     if (requestTables(order, getEdge, t)) return true;
     releaseAllFftTables();
     if (requestTables(order, getEdge, t)) return true;

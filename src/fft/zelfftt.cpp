@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "core/context.h"
+#include "core/fpcontrol.h"
 #include "core/memory.h"
 #include "fft/tables.h"
 
@@ -64,6 +65,7 @@ float* buildSineQuarterTable(int32_t n) {
     const int64_t Q = L / 4;
     auto* s = static_cast<float*>(allocate(Q * 4 + 4));
     if (s == nullptr) return nullptr;
+    const LibmX87Scope libmX87;
     const double step = kTwoPi / static_cast<double>(L);
     // Sines up to an eighth of the circle, cosines of the complementary angle above it:
     // every argument stays at or below pi/4.

@@ -5,6 +5,7 @@
 
 #include "core/bits.h"
 #include "core/context.h"
+#include "core/fpcontrol.h"
 #include "vantorel.h"
 
 using namespace vantorel;
@@ -74,6 +75,7 @@ void VANTOREL_CALL zelcbCartToPolar(const ComplexFloat* src, float* mag, float* 
     if (mag == nullptr) return badArgument("zelcbCartToPolar", "mag==0", kUnit, __LINE__);
     if (phase == nullptr) return badArgument("zelcbCartToPolar", "phase==0", kUnit, __LINE__);
 
+    const LibmX87Scope libmX87;
     for (ptrdiff_t i = 0; i < length; ++i) {
         const Polar p = toPolar(src + i);
         storeBits(mag + i, p.mag);
@@ -87,6 +89,7 @@ void VANTOREL_CALL zelcbPolarToCart(const float* mag, const float* phase, Comple
     if (phase == nullptr) return badArgument("zelcbPolarToCart", "phase==0", kUnit, __LINE__);
     if (dst == nullptr) return badArgument("zelcbPolarToCart", "dst==0", kUnit, __LINE__);
 
+    const LibmX87Scope libmX87;
     for (ptrdiff_t i = 0; i < length; ++i) {
         const Cartesian c = toCartesian(loadBits(mag + i), loadBits(phase + i));
         storeBits(&dst[i].re, c.re);
