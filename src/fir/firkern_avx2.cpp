@@ -70,22 +70,25 @@ struct Group {
 };
 
 // Periods j .. j+B-1 of a group (x3 at lane 3's newest sample in period j): one vector per
-// period, its samples loaded as the four floats that end at lane 3's.
-template <int B>
+// period, its samples loaded as the four floats that end at lane 3's, in place when the
+// lanes' newest samples are neighbours (kPick false).
+template <int B, bool kPick>
 inline void groupPeriods(const Group& g, const float* x3, ptrdiff_t xStep, float* y, ptrdiff_t yStep) {
     __m256d acc[B];
 #pragma GCC unroll 8
     for (int b = 0; b < B; ++b) acc[b] = _mm256_setzero_pd();
+    const auto samples = [&](const float* p) {
+        const __m128 v = _mm_loadu_ps(p - 3);
+        return kPick ? _mm_permutevar_ps(v, g.pick) : v;
+    };
     int32_t k = 0;
     for (; k < g.kAll; ++k, --x3) {
 #pragma GCC unroll 8
-        for (int b = 0; b < B; ++b)
-            acc[b] = g.step<true>(acc[b], k, _mm_permutevar_ps(_mm_loadu_ps(x3 + b * xStep - 3), g.pick));
+        for (int b = 0; b < B; ++b) acc[b] = g.step<true>(acc[b], k, samples(x3 + b * xStep));
     }
     for (; k < g.kMax; ++k, --x3) {
 #pragma GCC unroll 8
-        for (int b = 0; b < B; ++b)
-            acc[b] = g.step<false>(acc[b], k, _mm_permutevar_ps(_mm_loadu_ps(x3 + b * xStep - 3), g.pick));
+        for (int b = 0; b < B; ++b) acc[b] = g.step<false>(acc[b], k, samples(x3 + b * xStep));
     }
 #pragma GCC unroll 8
     for (int b = 0; b < B; ++b) _mm_storeu_ps(y + b * yStep, _mm256_cvtpd_ps(acc[b]));
@@ -93,26 +96,41 @@ inline void groupPeriods(const Group& g, const float* x3, ptrdiff_t xStep, float
 
 // The last `rest` periods before y's period end, 1 <= rest <= B, in one block of as few
 // periods as cover them, ending there; periods computed twice get the same bits.
-template <int B>
+template <int B, bool kPick>
 inline void groupRest(const Group& g, const float* x3, ptrdiff_t xStep, float* y, ptrdiff_t yStep,
                       int64_t rest, int64_t before) {
     if constexpr (B > 1)
-        if (before < B - rest) return groupRest<B - 1>(g, x3, xStep, y, yStep, rest, before);
-    groupPeriods<B>(g, x3 - (B - rest) * xStep, xStep, y - (B - rest) * yStep, yStep);
+        if (before < B - rest) return groupRest<B - 1, kPick>(g, x3, xStep, y, yStep, rest, before);
+    groupPeriods<B, kPick>(g, x3 - (B - rest) * xStep, xStep, y - (B - rest) * yStep, yStep);
 }
 
-// One period with each lane's newest sample at s[m] and its oldest at s[m] - last[m]: a lane
-// past its last term reads that again (its sum is kept). The first `stored` lanes are stored.
-inline void groupOne(const Group& g, const float* const* s, const int32_t* last, float* y, int stored) {
+// One period with lane m's newest sample at x + at[m], the samples of each term loaded as
+// four floats that hold every lane's and lie within [x + lo, x + at[3]]: those ending at
+// lane 3's, moved up to x + lo where they would begin below it. The first `stored` lanes
+// are stored.
+inline void groupOne(const Group& g, const float* x, const int32_t* at, ptrdiff_t lo, float* y, int stored) {
+    const __m128i atOf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     __m256d acc = _mm256_setzero_pd();
-    for (int32_t k = 0; k < g.kMax; ++k) {
-        const auto at = [&](int m) { return s[m][k < last[m] ? -k : -last[m]]; };
-        const __m128 samples = _mm_setr_ps(at(0), at(1), at(2), at(3));
-        acc = k < g.kAll ? g.step<true>(acc, k, samples) : g.step<false>(acc, k, samples);
-    }
+    const auto samples = [&](int32_t k) {
+        const ptrdiff_t w = at[3] - k - 3 > lo ? at[3] - k - 3 : lo;
+        const __m128i pick = _mm_sub_epi32(atOf, _mm_set1_epi32(static_cast<int32_t>(k + w)));
+        return _mm_permutevar_ps(_mm_loadu_ps(x + w), pick);
+    };
+    int32_t k = 0;
+    for (; k < g.kAll; ++k) acc = g.step<true>(acc, k, samples(k));
+    for (; k < g.kMax; ++k) acc = g.step<false>(acc, k, samples(k));
     alignas(16) float out[4];
     _mm_store_ps(out, _mm256_cvtpd_ps(acc));
     for (int m = 0; m < stored; ++m) y[m] = out[m];
+}
+
+// Periods 1 .. whole-1 of a group, B at a time.
+template <bool kPick>
+void groupBlocks(const Group& g, const float* x3, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t whole) {
+    constexpr int B = sizeof(void*) == 8 ? 6 : 3;  // eight vector registers on the 32-bit build
+    int64_t j = 1;
+    for (; j + B <= whole; j += B) groupPeriods<B, kPick>(g, x3 + j * xStep, xStep, y + j * yStep, yStep);
+    if (j < whole) groupRest<B, kPick>(g, x3 + j * xStep, xStep, y + j * yStep, yStep, whole - j, j - 1);
 }
 
 }  // namespace
@@ -133,37 +151,37 @@ void groupSumsAvx2(const float* t, int32_t N, int32_t U, const int32_t* u, const
     Group g;
     g.kAll = kAll;
     g.kMax = kMax;
-    // Masks made in a vector register: lane by lane stores read back as one vector would
-    // stall on store forwarding.
-    const __m256i termsOf = _mm256_setr_epi64x(terms[0], terms[1], terms[2], terms[3]);
-    for (int32_t k = 0; k < kMax; ++k) {
-        for (int m = 0; m < 4; ++m) g.taps[4 * k + m] = k < terms[m] ? t[u[m] + ptrdiff_t{k} * U] : 0.0;
-        g.live[k] = _mm256_cmpgt_epi64(termsOf, _mm256_set1_epi64x(k));
+    // Masks made in a vector register from 32-bit counts: lane by lane stores read back as one
+    // vector would stall on store forwarding (and 64-bit lanes go through memory on i686).
+    const __m128i termsOf = _mm_setr_epi32(terms[0], terms[1], terms[2], terms[3]);
+    for (int m = 0; m < 4; ++m) {
+        const float* tu = t + u[m];
+        int32_t k = 0;
+        for (; k < terms[m]; ++k) g.taps[4 * k + m] = tu[ptrdiff_t{k} * U];
+        for (; k < kMax; ++k) g.taps[4 * k + m] = 0.0;
     }
+    for (int32_t k = kAll; k < kMax; ++k)
+        g.live[k] = _mm256_cvtepi32_epi64(_mm_cmpgt_epi32(termsOf, _mm_set1_epi32(k)));
     g.pick =
         _mm_setr_epi32(3 + newest[0] - newest[3], 3 + newest[1] - newest[3], 3 + newest[2] - newest[3], 3);
-    // Period 0 with a load per lane: the four floats that end at lane 3's oldest sample may
-    // begin before the block. From period 1 on, with xStep >= 3, they lie inside it.
-    const float* first[4] = {x + newest[0], x + newest[1], x + newest[2], x + newest[3]};
-    const int32_t oldest[4] = {terms[0] - 1, terms[1] - 1, terms[2] - 1, terms[3] - 1};
-    groupOne(g, first, oldest, y, 4);
-    // A last period that only the first `full` lanes have: the others read lane 0's samples.
+    // Period 0 reads no further back than its oldest sample, x - lo0. From period 1 on, with
+    // xStep >= 3, the four floats that end at lane 3's lie after that.
+    ptrdiff_t lo0 = 0;
+    for (int m = 0; m < 4; ++m) lo0 = terms[m] - 1 - newest[m] > lo0 ? terms[m] - 1 - newest[m] : lo0;
+    groupOne(g, x, newest, -lo0, y, 4);
+    // A last period that only the first `full` lanes have, read no further than the last of
+    // them: the others take its samples.
     const int64_t whole = full == 4 ? count : count - 1;
     if (whole < count) {
         const ptrdiff_t at = (count - 1) * xStep;
-        const float* last[4];
-        int32_t lastOldest[4];
-        for (int m = 0; m < 4; ++m) {
-            last[m] = (m < full ? first[m] : first[0]) + at;
-            lastOldest[m] = m < full ? oldest[m] : oldest[0];
-        }
-        groupOne(g, last, lastOldest, y + (count - 1) * yStep, full);
+        int32_t lastAt[4];
+        for (int m = 0; m < 4; ++m) lastAt[m] = static_cast<int32_t>(newest[m < full ? m : full - 1]);
+        groupOne(g, x + at, lastAt, -lo0 - at, y + (count - 1) * yStep, full);
     }
-    constexpr int B = sizeof(void*) == 8 ? 6 : 3;  // eight vector registers on the 32-bit build
-    const float* x3 = x + newest[3];
-    int64_t j = 1;
-    for (; j + B <= whole; j += B) groupPeriods<B>(g, x3 + j * xStep, xStep, y + j * yStep, yStep);
-    if (j < whole) groupRest<B>(g, x3 + j * xStep, xStep, y + j * yStep, yStep, whole - j, j - 1);
+    if (newest[1] == 1 && newest[2] == 2 && newest[3] == 3)
+        groupBlocks<false>(g, x + 3, xStep, y, yStep, whole);
+    else
+        groupBlocks<true>(g, x + newest[3], xStep, y, yStep, whole);
 }
 
 void pairedStretchAvx2(const float* t, int32_t N, const float* x, float* y, int32_t count) {

@@ -61,6 +61,39 @@ inline void pairedLanes(const float* t, int32_t N, const Sample* x, float* y) {
     for (int b = 0; b < B; ++b) Ln::store(y + W * b, acc[b]);
 }
 
+// pairedLanes for nv vectors of outputs from widened samples, term for term, with the
+// coefficient pairs outermost and the sums kept on the stack: the inner loop holds two taps
+// and three temporaries (eight vector registers are enough), and each pair of taps is
+// broadcast once for 32 vectors.
+template <class Ln>
+inline void pairedTapsOuter(const float* t, int32_t N, const double* x, float* y, int32_t nv) {
+    constexpr int W = Ln::kLanes;
+    constexpr int32_t kRun = 32;
+    typename Ln::V acc[kRun];
+    for (int32_t v0 = 0; v0 < nv; v0 += kRun) {
+        const int32_t r = nv - v0 < kRun ? nv - v0 : kRun;
+        const double* xv = x + ptrdiff_t{W} * v0;
+        int32_t k = 0;
+        if (N % 2 != 0) {
+            const auto t0 = Ln::set1(t[0]);
+            for (int32_t b = 0; b < r; ++b) acc[b] = Ln::mul(t0, Ln::loadd(xv + W * b));
+            k = 1;
+        } else {
+            for (int32_t b = 0; b < r; ++b) acc[b] = Ln::zero();
+        }
+        for (; k < N; k += 2) {
+            const auto tk = Ln::set1(t[k]), tk1 = Ln::set1(t[k + 1]);
+            const double* xk = xv - k;
+            for (int32_t b = 0; b < r; ++b) {
+                const auto pair =
+                    Ln::add(Ln::mul(tk, Ln::loadd(xk + W * b)), Ln::mul(tk1, Ln::loadd(xk + W * b - 1)));
+                acc[b] = Ln::add(acc[b], pair);
+            }
+        }
+        for (int32_t b = 0; b < r; ++b) Ln::store(y + W * (v0 + b), acc[b]);
+    }
+}
+
 // Stores a vector of sums to y, y + yStep, ...: in one store where they are neighbours.
 template <class Ln>
 inline void storeSums(float* y, ptrdiff_t yStep, typename Ln::V v) {
@@ -118,8 +151,9 @@ inline void widen(double* dst, const float* src, ptrdiff_t n) {
 constexpr ptrdiff_t kPhaseRoom = 2048;
 
 // pairedStretchReference on the lanes. Filters of up to kPhaseRoom/4 taps read chunks of the
-// input widened once on the stack (each sample serves N outputs), kBlock vectors at a time;
-// what is left goes four vectors, then one, from the floats, the last pairs alone.
+// input widened once on the stack (each sample serves N outputs), all vectors of a chunk one
+// pair of taps at a time; what is left goes four vectors, then one, from the floats, the
+// last pairs alone.
 template <class Ln>
 void pairedStretchOn(const float* t, int32_t N, const float* x, float* y, int32_t count) {
     constexpr int W = Ln::kLanes, B = Ln::kBlock;
@@ -131,9 +165,8 @@ void pairedStretchOn(const float* t, int32_t N, const float* x, float* y, int32_
             const int32_t c = count - n < chunk ? count - n : chunk;
             widen<Ln>(room, x + n - (N - 1), N - 1 + c);
             const double* xd = room + (N - 1);
-            int32_t j = 0;
-            for (; j <= c - B * W; j += B * W) pairedLanes<Ln, B>(t, N, xd + j, y + n + j);
-            for (; j <= c - W; j += W) pairedLanes<Ln, 1>(t, N, xd + j, y + n + j);
+            const int32_t j = c - c % W;
+            pairedTapsOuter<Ln>(t, N, xd, y + n, j / W);
             n += j;
         }
     }

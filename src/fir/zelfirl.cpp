@@ -111,44 +111,51 @@ void filterResampling(const FirTapState& tapSt, float* d, int32_t M, const float
     // share the polyphase branch u, their newest inputs D apart, so each run of them goes at
     // once; four neighbouring runs whose newest inputs lie within four samples go side by side.
     const FirKernels& kernels = firKernels();
-    const int64_t end = numOut < i + U ? numOut : i + U;
-    // The newest input and the branch of output `first`, stepped from output to output
-    // without dividing (64-bit division is a library call on the 32-bit build).
-    const int64_t g0 = Pd + i * D, dq = D / U, du = D % U;
-    int64_t newestIn = (g0 - Pu) / U, branch = g0 - Pu - newestIn * U;
-    const auto advance = [&](int64_t& qq, int64_t& uu) {
+    // From here on outputs and inputs are counted in pointer-sized integers (each indexes a
+    // block in memory), stepped from output to output without dividing (64-bit arithmetic
+    // is several instructions, and division a library call, on the 32-bit build).
+    const ptrdiff_t outs = static_cast<ptrdiff_t>(numOut), at = static_cast<ptrdiff_t>(i);
+    const ptrdiff_t end = outs - at < U ? outs : at + U;
+    const int64_t g0 = Pd + i * D;
+    const ptrdiff_t dq = D / U;
+    const int32_t du = D % U;
+    ptrdiff_t newestIn = static_cast<ptrdiff_t>((g0 - Pu) / U);
+    int32_t branch = static_cast<int32_t>(g0 - Pu - int64_t{newestIn} * U);
+    // Branch uu + du, which can pass the largest 32-bit value, compared as uu >= U - du.
+    const auto advance = [&](ptrdiff_t& qq, int32_t& uu) {
         qq += dq;
-        uu += du;
-        if (uu >= U) {
-            uu -= U;
+        if (uu >= U - du) {
+            uu -= U - du;
             ++qq;
+        } else {
+            uu += du;
         }
     };
-    // Each run has R outputs up to output i + split, one less after.
-    const int64_t R = (numOut - i + U - 1) / U, split = numOut - i - (R - 1) * U;
-    const auto runsFrom = [&](int64_t out) { return out - i < split ? R : R - 1; };
-    for (int64_t first = i; first < end;) {
-        int64_t laneQ[4] = {newestIn}, laneU[4] = {branch};
+    // Each run has R outputs up to output at + split, one less after.
+    const ptrdiff_t R = (outs - at - 1) / U + 1, split = outs - at - (R - 1) * U;
+    const auto runsFrom = [&](ptrdiff_t out) { return out - at < split ? R : R - 1; };
+    for (ptrdiff_t first = at; first < end;) {
+        ptrdiff_t laneQ[4] = {newestIn};
+        int32_t laneU[4] = {branch};
         const bool grouped = kernels.groupSums != nullptr && D >= 3 && end - first >= 4;
         for (int m = 1; grouped && m < 4; ++m) {
             laneQ[m] = laneQ[m - 1];
             laneU[m] = laneU[m - 1];
             advance(laneQ[m], laneU[m]);
         }
-        const int64_t runs = runsFrom(first);
+        const ptrdiff_t runs = runsFrom(first);
         if (!grouped || laneQ[3] - laneQ[0] > 3) {
-            kernels.stridedSums(t, N, U, static_cast<int32_t>(branch), x + newestIn, D, y + first, U, runs);
+            kernels.stridedSums(t, N, U, branch, x + newestIn, D, y + first, U, runs);
             advance(newestIn, branch);
             ++first;
             continue;
         }
-        int32_t u[4], newest[4], full = 0;
+        int32_t newest[4], full = 0;
         for (int m = 0; m < 4; ++m) {
-            u[m] = static_cast<int32_t>(laneU[m]);
             newest[m] = static_cast<int32_t>(laneQ[m] - laneQ[0]);
             full += runsFrom(first + m) == runs;
         }
-        kernels.groupSums(t, N, U, u, newest, x + newestIn, D, y + first, U, runs, full);
+        kernels.groupSums(t, N, U, laneU, newest, x + newestIn, D, y + first, U, runs, full);
         newestIn = laneQ[3];
         branch = laneU[3];
         advance(newestIn, branch);
