@@ -7,9 +7,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "core/pinned.h"
 #include "fft/engine.h"
 #include "fft/kernels.h"
-#include "fft/pinned.h"
 #include "vantorel.h"
 
 // The helpers below must melt into the loops that use them: a call would pass the
@@ -36,6 +36,7 @@ struct ScalarLanes {
     static constexpr ptrdiff_t kLanes = 1;
     static V add(V a, V b) { return pinned::add(a, b); }
     static V sub(V a, V b) { return a - b; }
+    // Products keep the plain operator: one factor is a table value, never a NaN.
     static V mul(V a, V b) { return a * b; }
     static Points load(const ComplexFloat* p) { return {p->re, p->im}; }
     static Points loadDown(const ComplexFloat* p) { return load(p); }

@@ -5,9 +5,9 @@
 #include <string.h>
 
 #include "core/dispatch.h"
+#include "core/pinned.h"
 #include "fft/engine.h"
 #include "fft/kernels.h"
-#include "fft/pinned.h"
 #include "fft/tables.h"
 
 namespace vantorel {

@@ -4,9 +4,9 @@
 #include <stdint.h>
 
 #include "core/context.h"
+#include "core/pinned.h"
 #include "fft/engine.h"
 #include "fft/kernels.h"
-#include "fft/pinned.h"
 #include "fft/tables.h"
 #include "fft/transforms.h"
 #include "vantorel.h"

@@ -3,7 +3,7 @@
 
 #include "core/bits.h"
 #include "core/dispatch.h"
-#include "fir/ordered.h"
+#include "core/pinned.h"
 
 namespace vantorel {
 
@@ -15,7 +15,7 @@ void pushSample(float* d, int32_t len, const float* sample) {
 float sequentialSum(const float* t, int32_t N, int32_t U, int32_t u, const float* s, ptrdiff_t step) {
     const int32_t terms = branchTerms(N, U, u);
     double y = 0.0;
-    for (int32_t k = 0; k < terms; ++k) y = addOrdered(y, mulOrdered(t[u + ptrdiff_t{k} * U], s[k * step]));
+    for (int32_t k = 0; k < terms; ++k) y = pinned::add(y, pinned::mul(t[u + ptrdiff_t{k} * U], s[k * step]));
     return static_cast<float>(y);
 }
 
@@ -23,14 +23,14 @@ void pairedSums(const float* t, int32_t N, const float* xn, float* yn) {
     double y0 = 0.0, y1 = 0.0;
     int32_t k = 0;
     if (N % 2 != 0) {
-        y0 = mulOrdered(t[0], xn[0]);
-        y1 = mulOrdered(t[0], xn[1]);
+        y0 = pinned::mul(t[0], xn[0]);
+        y1 = pinned::mul(t[0], xn[1]);
         k = 1;
     }
     for (; k < N; k += 2) {
         const double tk = t[k], tk1 = t[k + 1];
-        y0 = addOrdered(y0, addOrdered(mulOrdered(tk, xn[-k]), mulOrdered(tk1, xn[-k - 1])));
-        y1 = addOrdered(y1, addOrdered(mulOrdered(tk, xn[1 - k]), mulOrdered(tk1, xn[-k])));
+        y0 = pinned::add(y0, pinned::add(pinned::mul(tk, xn[-k]), pinned::mul(tk1, xn[-k - 1])));
+        y1 = pinned::add(y1, pinned::add(pinned::mul(tk, xn[1 - k]), pinned::mul(tk1, xn[-k])));
     }
     yn[0] = static_cast<float>(y0);
     yn[1] = static_cast<float>(y1);

@@ -3,6 +3,7 @@
 // the scalar reference.
 #include <immintrin.h>
 
+#include "core/pinned.h"
 #include "fir/firlanes.h"
 
 namespace vantorel {
@@ -15,16 +16,8 @@ struct Avx2Lanes {
     static constexpr int kBlock = sizeof(void*) == 8 ? 8 : 6;
     static V zero() { return _mm256_setzero_pd(); }
     static V set1(double a) { return _mm256_set1_pd(a); }
-    static V add(V a, V b) {
-        V r;
-        asm("vaddpd %2, %1, %0" : "=x"(r) : "x"(a), "x"(b));
-        return r;
-    }
-    static V mul(V a, V b) {
-        V r;
-        asm("vmulpd %2, %1, %0" : "=x"(r) : "x"(a), "xm"(b));
-        return r;
-    }
+    static V add(V a, V b) { return pinned::add(a, b); }
+    static V mul(V a, V b) { return pinned::mul(a, b); }
     static V load(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
     static V load(const float* p, ptrdiff_t step) {
         const __m128 lo = _mm_unpacklo_ps(_mm_load_ss(p), _mm_load_ss(p + step));

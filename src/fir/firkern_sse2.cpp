@@ -1,6 +1,7 @@
 // SSE2 kernels of FIR block filtering: two double lanes.
 #include <emmintrin.h>
 
+#include "core/pinned.h"
 #include "fir/firlanes.h"
 
 namespace vantorel {
@@ -14,14 +15,8 @@ struct Sse2Lanes {
     static V zero() { return _mm_setzero_pd(); }
     static V set1(double a) { return _mm_set1_pd(a); }
     // The first operand stays first (its NaN wins), which the intrinsics would not fix.
-    static V add(V a, V b) {
-        asm("addpd %1, %0" : "+x"(a) : "x"(b));
-        return a;
-    }
-    static V mul(V a, V b) {
-        asm("mulpd %1, %0" : "+x"(a) : "x"(b));
-        return a;
-    }
+    static V add(V a, V b) { return pinned::add(a, b); }
+    static V mul(V a, V b) { return pinned::mul(a, b); }
     static V load(const float* p) {
         return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
     }

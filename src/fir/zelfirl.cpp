@@ -5,9 +5,9 @@
 
 #include "core/bits.h"
 #include "core/context.h"
+#include "core/pinned.h"
 #include "fir/bytes.h"
 #include "fir/firkern.h"
-#include "fir/ordered.h"
 #include "vantorel.h"
 
 using namespace vantorel;
@@ -38,7 +38,7 @@ void refreshDelayLine(float* d, int32_t M, const float* x, int64_t numIn) {
 void filterSingleRate(const float* t, int32_t N, float* d, const float* x, float* y, int32_t L) {
     if (N == 1) {
         const uint32_t last = loadBits(x + L - 1);  // read before any output is written
-        for (int32_t n = 0; n < L; ++n) y[n] = static_cast<float>(mulOrdered(t[0], x[n]));
+        for (int32_t n = 0; n < L; ++n) y[n] = static_cast<float>(pinned::mul(t[0], x[n]));
         storeBits(d, last);
         return;
     }

@@ -18,8 +18,8 @@ constexpr ptrdiff_t kLag = 2;
 // and w2 as stored (float values in double), and the outputs ya, yb (unrounded) of the last two ticks: at
 // tick t, outA[t % 2] and outB[t % 2] hold those of tick t-2, which the next sections take, and each section
 // overwrites its own with those of tick t. Delay values, coefficients and outputs of an entry are those of
-// its section and part.
-struct Pipeline {
+// its section and part. Aligned, since the SSE2 ticks read its arrays as memory operands.
+struct alignas(16) Pipeline {
     double a1[kPipelinedSections], a2[kPipelinedSections], b1[kPipelinedSections], b2[kPipelinedSections];
     double w1[kPipelinedSections], w2[kPipelinedSections];
     double outA[kLag][kPipelinedSections], outB[kLag][kPipelinedSections];

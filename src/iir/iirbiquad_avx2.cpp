@@ -4,6 +4,7 @@
 #include <immintrin.h>
 #include <stddef.h>
 
+#include "core/pinned.h"
 #include "iir/iirbiquad.h"
 #include "iir/iirkern.h"
 
@@ -17,17 +18,8 @@ struct Quad {
     __m256d v;
 };
 
-inline Quad operator*(Quad a, Quad b) {
-    __m256d r;
-    __asm__("vmulpd %2, %1, %0" : "=x"(r) : "x"(a.v), "xm"(b.v));
-    return {r};
-}
-
-inline Quad operator+(Quad a, Quad b) {
-    __m256d r;
-    __asm__("vaddpd %2, %1, %0" : "=x"(r) : "x"(a.v), "xm"(b.v));
-    return {r};
-}
+inline Quad operator*(Quad a, Quad b) { return {pinned::mul(a.v, b.v)}; }
+inline Quad operator+(Quad a, Quad b) { return {pinned::add(a.v, b.v)}; }
 
 inline Quad operator-(Quad a, Quad b) { return {_mm256_sub_pd(a.v, b.v)}; }
 inline Quad asStored(Quad q) { return {_mm256_cvtps_pd(_mm256_cvtpd_ps(q.v))}; }

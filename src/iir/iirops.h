@@ -1,10 +1,8 @@
 // Double arithmetic for the IIR kernels that keeps the written operand order of every product
-// and sum: when two NaNs meet, x86 returns the first operand's payload, and a compiler is free
-// to swap the operands of a commutative operation. These never swap, so every input has one
-// output bit pattern on every build.
+// and sum (see core/pinned.h), so that expressions read as the recurrences are written.
 #pragma once
 
-#include <emmintrin.h>
+#include "core/pinned.h"
 
 namespace vantorel {
 
@@ -16,19 +14,12 @@ struct Pinned {
     explicit operator double() const { return v; }
 };
 
-inline Pinned operator*(Pinned a, Pinned b) {
-    __asm__("mulsd %1, %0" : "+x"(a.v) : "xm"(b.v));
-    return a;
-}
-
-inline Pinned operator+(Pinned a, Pinned b) {
-    __asm__("addsd %1, %0" : "+x"(a.v) : "xm"(b.v));
-    return a;
-}
-
+inline Pinned operator*(Pinned a, Pinned b) { return pinned::mul(a.v, b.v); }
+inline Pinned operator+(Pinned a, Pinned b) { return pinned::add(a.v, b.v); }
 inline Pinned operator-(Pinned a, Pinned b) { return a.v - b.v; }
 
-// Two doubles, lane by lane, with the same fixed operand order.
+// Two doubles, lane by lane, with the same fixed operand order. The second operand may be
+// read from memory: the kernels pass values in registers or in 16-byte aligned arrays.
 inline __m128d mulPinned(__m128d a, __m128d b) {
     __asm__("mulpd %1, %0" : "+x"(a) : "xm"(b));
     return a;
