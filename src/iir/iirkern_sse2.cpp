@@ -20,7 +20,6 @@ struct Parts {
 // Products and sums keep the written operand order, as in the reference.
 inline Parts operator+(Parts p, Parts q) { return {addPinned(p.v, q.v)}; }
 inline Parts operator-(Parts p, Parts q) { return {_mm_sub_pd(p.v, q.v)}; }
-inline Parts operator*(Parts p, Parts q) { return {mulPinned(p.v, q.v)}; }
 // A real coefficient times both parts, and both parts times it.
 inline Parts operator*(float c, Parts q) { return {mulPinned(_mm_set1_pd(c), q.v)}; }
 inline Parts operator*(Parts p, float c) { return {mulPinned(p.v, _mm_set1_pd(c))}; }
