@@ -18,14 +18,14 @@ echo
 # The examples, on their built-in signals; their plots and sound files go to build/demo/output.
 out=build/demo/output
 mkdir -p "$out"
-for example in spectrum stream_filter resample; do
+for example in analyser stream_filter resample; do
   echo
   echo "== $example"
   (cd "$out" && "../bin/$example")
 done
 echo
 echo "Output files:"
-for file in spectrum.svg stream_filter.svg tone_44100.wav tone_48000.wav; do
+for file in analyser.svg stream_filter.svg tone_44100.wav tone_48000.wav; do
   echo "  $PWD/$out/$file"
 done
 echo "(open the .svg plots in a web browser)"

@@ -4,7 +4,7 @@ written here) and checks what it computed against values derived independently: 
 tones of the test signals, the Butterworth magnitude formula, and the converted tone measured
 from the output WAV file by zero crossings and a least-squares sine fit.
 
-    check_examples.py spectrum|filter|resample WORK_DIR [RUNNER...] PROGRAM
+    check_examples.py analyser|filter|resample WORK_DIR [RUNNER...] PROGRAM
 """
 import math
 import os
@@ -72,11 +72,11 @@ def read_wav(path):
     return rate, [s / 32768.0 for s in struct.unpack("<%dh" % (size // 2), data[44:44 + size])]
 
 
-def spectrum(program):
+def analyser(program):
     out = run(program)
     # Built-in signal at 8000 Hz: 440 Hz at amplitude 1, 1250 Hz at 1/2, 3010 Hz at 1/10.
     check_peaks(peaks_of(out), [(440.0, 0.0), (1250.0, -6.02), (3010.0, -20.0)], 0.2, 0.5)
-    check_svg("spectrum.svg", "Frequency (Hz)", "Level (dB)", 2049)
+    check_svg("analyser.svg", "Frequency (Hz)", "Level (dB)", 2049)
     # A WAV file: 20000 samples at 16000 Hz, 5000 Hz at amplitude 0.7 and 700 Hz at 0.25.
     samples = [0.7 * math.sin(2 * math.pi * 5000 * n / 16000) + 0.25 * math.sin(2 * math.pi * 700.5 * n / 16000)
                for n in range(20000)]
@@ -146,7 +146,7 @@ def main():
     program[-1] = os.path.abspath(program[-1])
     os.makedirs(work, exist_ok=True)
     os.chdir(work)
-    {"spectrum": spectrum, "filter": filter_, "resample": resample}[kind](program)
+    {"analyser": analyser, "filter": filter_, "resample": resample}[kind](program)
     print("%d checks failed" % len(failures))
     sys.exit(1 if failures else 0)
 

@@ -1,7 +1,7 @@
 /* Spectrum analyser: the levels of a signal's frequencies through a Hann window and a real
  * FFT, the strongest peaks printed and the magnitude spectrum plotted as SVG.
  *
- *   spectrum [input.wav [plot.svg]]
+ *   analyser [input.wav [plot.svg]]
  *
  * Without arguments it analyses a built-in test signal at 8000 Hz: tones at 440 Hz (0 dB),
  * 1250 Hz (-6 dB) and 3010 Hz (-20 dB) over faint noise. A 16-bit PCM WAV file is analysed
@@ -58,7 +58,7 @@ static int plotSpectrum(const char* path, const float* levels, int32_t order, do
 }
 
 int main(int argc, char** argv) {
-    const char* svgPath = argc > 2 ? argv[2] : "spectrum.svg";
+    const char* svgPath = argc > 2 ? argv[2] : "analyser.svg";
     WavSignal signal;
     Peak peaks[5];
     float* levels;
