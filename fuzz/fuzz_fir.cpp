@@ -24,24 +24,16 @@ struct World {
     FirDelayState dly{};
 
     Guarded* all[6] = {&taps, &source, &line, &history, &in, &out};
-    bool guardsIntact() const {
-        for (const Guarded* g : all)
-            if (!g->guardsIntact()) return false;
-        return true;
-    }
+    bool guardsIntact() const { return allGuardsIntact(all); }
 };
 
 struct Snapshot {
     std::vector<std::vector<uint32_t>> arrays;
     FirTapState tap;
     FirDelayState dly;
-    explicit Snapshot(const World& w) : tap(w.tap), dly(w.dly) {
-        for (const Guarded* g : w.all) arrays.push_back(g->snapshot());
-    }
+    explicit Snapshot(const World& w) : arrays(snapshotAll(w.all)), tap(w.tap), dly(w.dly) {}
     bool same(const World& w) const {
-        for (size_t i = 0; i < arrays.size(); ++i)
-            if (!w.all[i]->equals(arrays[i])) return false;
-        return sameBytes(tap, w.tap) && sameBytes(dly, w.dly);
+        return allEqual(w.all, arrays) && sameBytes(tap, w.tap) && sameBytes(dly, w.dly);
     }
 };
 

@@ -34,11 +34,7 @@ struct World {
     Samples kinds[2] = {Samples::None, Samples::None};
 
     Guarded* all[5] = {&taps, &vals, &line, &in, &out};
-    bool guardsIntact() const {
-        for (const Guarded* g : all)
-            if (!g->guardsIntact()) return false;
-        return true;
-    }
+    bool guardsIntact() const { return allGuardsIntact(all); }
 };
 
 struct Snapshot {
@@ -47,15 +43,13 @@ struct Snapshot {
     IirTapState tap;
     IirDelayState dly;
     IirState objects[2];
-    explicit Snapshot(const World& w) : handOver(w.handOver), tap(w.tap), dly(w.dly) {
-        for (const Guarded* g : w.all) arrays.push_back(g->snapshot());
+    explicit Snapshot(const World& w)
+        : arrays(snapshotAll(w.all)), handOver(w.handOver), tap(w.tap), dly(w.dly) {
         std::copy(std::begin(w.objects), std::end(w.objects), objects);
     }
     bool same(const World& w) const {
-        for (size_t i = 0; i < arrays.size(); ++i)
-            if (!w.all[i]->equals(arrays[i])) return false;
-        return handOver == w.handOver && sameBytes(tap, w.tap) && sameBytes(dly, w.dly) &&
-               sameBytes(objects, w.objects);
+        return allEqual(w.all, arrays) && handOver == w.handOver && sameBytes(tap, w.tap) &&
+               sameBytes(dly, w.dly) && sameBytes(objects, w.objects);
     }
 };
 

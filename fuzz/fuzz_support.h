@@ -129,6 +129,26 @@ class Guarded {
     size_t capacity_;
 };
 
+// A target's arrays taken together: all guard zones intact, all contents saved, all unchanged.
+template <size_t N>
+bool allGuardsIntact(Guarded* const (&all)[N]) {
+    for (const Guarded* g : all)
+        if (!g->guardsIntact()) return false;
+    return true;
+}
+template <size_t N>
+std::vector<std::vector<uint32_t>> snapshotAll(Guarded* const (&all)[N]) {
+    std::vector<std::vector<uint32_t>> arrays;
+    for (const Guarded* g : all) arrays.push_back(g->snapshot());
+    return arrays;
+}
+template <size_t N>
+bool allEqual(Guarded* const (&all)[N], const std::vector<std::vector<uint32_t>>& arrays) {
+    for (size_t i = 0; i < N; ++i)
+        if (!all[i]->equals(arrays[i])) return false;
+    return true;
+}
+
 // Results compared with the reference: equal bit patterns, NaN payloads included.
 inline bool sameBits(const float* x, const float* y, ptrdiff_t n) {
     return n == 0 || memcmp(x, y, static_cast<size_t>(n) * 4) == 0;
