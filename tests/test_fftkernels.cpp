@@ -2,6 +2,8 @@
 // machine runs is forced in turn through the whole real and CCS transforms.
 #include <stdint.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -10,7 +12,9 @@
 #include "core/cpu.h"
 #include "fft/kernels.h"
 #include "fft/tables.h"
+#include "fused_sums.h"
 #include "vantorel.h"
+#include "variants.h"
 
 using namespace vantorel;
 using namespace vantorel::test;
@@ -27,13 +31,15 @@ class FftKernelsTest : public FftCacheTest {
     }
 };
 
+// Every fast variant this CPU runs; the AVX-512 one is also tested on its own below, so that
+// a machine without it shows the skip.
 std::vector<Isa> fastVariants() {
-    std::vector<Isa> isas = {Isa::Sse2};
-    if (cpuHasAvx2()) isas.push_back(Isa::Avx2);
+    std::vector<Isa> isas = variantsUpToAvx2();
+    if (cpuHasAvx512()) isas.push_back(Isa::Avx512);
     return isas;
 }
 
-const char* nameOf(Isa isa) { return isa == Isa::Avx2 ? "avx2" : isa == Isa::Sse2 ? "sse2" : "reference"; }
+const char* nameOf(Isa isa) { return isaName(isa); }
 
 size_t bufferSize(int order) { return order == 0 ? 2 : (size_t{1} << order) + 2; }
 
@@ -157,8 +163,9 @@ TEST_F(FftKernelsTest, PermutationVariantsMoveThePatternsOfTheReference) {
         GuardedBuffer ref(2 * size_t(count), 0);
         ref.fill(input);
         bitReversePermuteReference(reinterpret_cast<ComplexFloat*>(ref.data()), count, list);
-        for (const FftKernels* k : {&kFftSse2, &kFftAvx2}) {
+        for (const FftKernels* k : {&kFftSse2, &kFftAvx2, &kFftAvx512}) {
             if (k == &kFftAvx2 && !cpuHasAvx2()) continue;
+            if (k == &kFftAvx512 && !cpuHasAvx512()) continue;
             GuardedBuffer buf(2 * size_t(count), 1 + n % 3);
             buf.fill(input);
             k->bitReversePermute(reinterpret_cast<ComplexFloat*>(buf.data()), count, list);
@@ -177,6 +184,98 @@ TEST_F(FftKernelsTest, ForcingSelectsTheVariant) {
     if (cpuHasAvx2()) {
         forceFftKernels(Isa::Avx2);
         EXPECT_EQ(&fftKernels(), &kFftAvx2);
+    }
+    if (cpuHasAvx512()) {
+        forceFftKernels(Isa::Avx512);
+        EXPECT_EQ(&fftKernels(), &kFftAvx512);
+    }
+}
+
+// The sums on the multiply-add units (a·1 + b and a·1 - b, the 213 forms) against addpd
+// and subpd, bit for bit, for every pair of a table of doubles: NaNs of both signs, quiet
+// and signalling, with distinct payloads (where two meet, a's must come out, as from
+// addpd a, b; a subtracted NaN keeps its sign), signed zeros, infinities whose sum is
+// the default NaN, subnormals, the largest doubles, and sums that fall on or just beside
+// a rounding boundary.
+std::vector<double> sumOperands() {
+    const uint64_t patterns[] = {
+        0x7FF8000000000011u, 0xFFF8000000000022u, 0x7FF0000000000033u, 0xFFF0000000000044u,
+        0x7FF8000000000000u, 0xFFF8000000000000u, 0x0000000000000000u, 0x8000000000000000u,
+        0x7FF0000000000000u, 0xFFF0000000000000u, 0x0000000000000001u, 0x8000000000000001u,
+        0x000FFFFFFFFFFFFFu, 0x800FFFFFFFFFFFFFu, 0x7FEFFFFFFFFFFFFFu, 0xFFEFFFFFFFFFFFFFu,
+        0x3FF0000000000000u, 0xBFF0000000000000u, 0x3FF0000000000001u, 0x3CA0000000000000u,
+        0xBCA0000000000000u, 0x3CA0000000000001u, 0x3C90000000000000u, 0x4330000000000001u,
+        0x3FE0000000000000u, 0xC330000000000000u,
+    };
+    std::vector<double> v;
+    for (uint64_t p : patterns) {
+        double d;
+        memcpy(&d, &p, sizeof d);
+        v.push_back(d);
+    }
+    // Widened floats and values that their sums produce in the kernels.
+    for (float f : randomFloats(14, 4242u)) v.push_back(f);
+    return v;
+}
+
+uint64_t bitsOf(double d) {
+    uint64_t u;
+    memcpy(&u, &d, sizeof u);
+    return u;
+}
+
+void checkFusedSums(void (*sums)(const double*, const double*, size_t, const FusedSums&), const char* width) {
+    const std::vector<double> ops = sumOperands();
+    std::vector<double> a, b;
+    for (double x : ops)
+        for (double y : ops) {
+            a.push_back(x);
+            b.push_back(y);
+        }
+    while (a.size() % 8 != 0) {
+        a.push_back(1.0);
+        b.push_back(1.0);
+    }
+    const size_t n = a.size();
+    std::vector<double> sum(n), dif(n), fusedSum(n), fusedDif(n);
+    sums(a.data(), b.data(), n, {sum.data(), dif.data(), fusedSum.data(), fusedDif.data()});
+    for (size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(bitsOf(fusedSum[i]), bitsOf(sum[i]))
+            << width << " a + b, a = 0x" << std::hex << bitsOf(a[i]) << ", b = 0x" << bitsOf(b[i]);
+        EXPECT_EQ(bitsOf(fusedDif[i]), bitsOf(dif[i]))
+            << width << " a - b, a = 0x" << std::hex << bitsOf(a[i]) << ", b = 0x" << bitsOf(b[i]);
+        // The comparison itself: two quiet NaNs give the first one's pattern.
+        const bool quietA = (bitsOf(a[i]) & 0x7FF8000000000000u) == 0x7FF8000000000000u;
+        if (quietA && b[i] != b[i]) {
+            EXPECT_EQ(bitsOf(sum[i]), bitsOf(a[i])) << width;
+        }
+    }
+}
+
+TEST(FusedSums, KeepTheValuesAndNaNsOfAddAndSubtractWithFma) {
+    if (!cpuHasAvx2()) GTEST_SKIP() << "this CPU lacks AVX2 and FMA; the multiply-add forms are not run here";
+    checkFusedSums(fusedSums128Fma, "128-bit");
+    checkFusedSums(fusedSums256Fma, "256-bit");
+}
+
+TEST(FusedSums, KeepTheValuesAndNaNsOfAddAndSubtractWithAvx512) {
+    VANTOREL_SKIP_WITHOUT_AVX512();
+    checkFusedSums(fusedSums512, "512-bit");
+}
+
+// The AVX-512 transforms against the reference on their own, so that a CPU without the
+// level shows the skip.
+TEST_F(FftKernelsTest, Avx512VariantMatchesTheReference) {
+    VANTOREL_SKIP_WITHOUT_AVX512();
+    for (int order = 0; order <= 16; ++order) {
+        const std::vector<uint32_t> input = kData[3].make(bufferSize(order), 3000u + order);
+        for (const TransformCase& t : kTransforms) {
+            bool refGuard = false, guard = false;
+            const std::vector<uint32_t> ref = runForced(Isa::Scalar, t, input, order, 0, &refGuard);
+            const std::vector<uint32_t> got = runForced(Isa::Avx512, t, input, order, 2, &guard);
+            EXPECT_EQ(firstDifference(got, ref), -1) << t.name << ", order " << order;
+            EXPECT_TRUE(guard) << t.name << ", order " << order;
+        }
     }
 }
 

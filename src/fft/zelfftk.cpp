@@ -227,7 +227,7 @@ const FftKernels kFftReference = {bitReversePermuteReference,
 
 namespace {
 
-constinit KernelChoice<FftKernels> choice{&kFftReference, &kFftSse2, &kFftAvx2};
+constinit KernelChoice<FftKernels> choice{&kFftReference, &kFftSse2, &kFftAvx2, &kFftAvx512};
 
 }  // namespace
 

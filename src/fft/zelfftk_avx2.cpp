@@ -15,7 +15,8 @@ struct Avx2Lanes {
     };
     static constexpr ptrdiff_t kLanes = 4;
     VANTOREL_LANES_INLINE static V add(V a, V b) { return pinned::add(a, b); }
-    VANTOREL_LANES_INLINE static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
+    // On the multiply-add units, which the conversions leave free.
+    VANTOREL_LANES_INLINE static V sub(V a, V b) { return pinned::fusedSub(a, b, _mm256_set1_pd(1.0)); }
     VANTOREL_LANES_INLINE static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
     VANTOREL_LANES_INLINE static V firstLane(V first, V other) { return _mm256_blend_pd(other, first, 1); }
 
