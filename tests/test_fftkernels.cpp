@@ -264,17 +264,24 @@ TEST(FusedSums, KeepTheValuesAndNaNsOfAddAndSubtractWithAvx512) {
 }
 
 // The AVX-512 transforms against the reference on their own, so that a CPU without the
-// level shows the skip.
+// level shows the skip; up to order 20, whose five stages across the whole array run as
+// a pass of three and a pass of two.
 TEST_F(FftKernelsTest, Avx512VariantMatchesTheReference) {
     VANTOREL_SKIP_WITHOUT_AVX512();
-    for (int order = 0; order <= 16; ++order) {
-        const std::vector<uint32_t> input = kData[3].make(bufferSize(order), 3000u + order);
-        for (const TransformCase& t : kTransforms) {
-            bool refGuard = false, guard = false;
-            const std::vector<uint32_t> ref = runForced(Isa::Scalar, t, input, order, 0, &refGuard);
-            const std::vector<uint32_t> got = runForced(Isa::Avx512, t, input, order, 2, &guard);
-            EXPECT_EQ(firstDifference(got, ref), -1) << t.name << ", order " << order;
-            EXPECT_TRUE(guard) << t.name << ", order " << order;
+    // Random data at every order (the specials soon make every output NaN), and one of the
+    // other data sets in turn.
+    const size_t dataSets = sizeof kData / sizeof kData[0];
+    for (int order = 0; order <= 20; ++order) {
+        for (const DataCase* data : {&kData[0], &kData[1 + order % (dataSets - 1)]}) {
+            const std::vector<uint32_t> input = data->make(bufferSize(order), 3000u + order);
+            for (const TransformCase& t : kTransforms) {
+                bool refGuard = false, guard = false;
+                const std::vector<uint32_t> ref = runForced(Isa::Scalar, t, input, order, 0, &refGuard);
+                const std::vector<uint32_t> got = runForced(Isa::Avx512, t, input, order, 2, &guard);
+                EXPECT_EQ(firstDifference(got, ref), -1)
+                    << t.name << ", order " << order << ", " << data->name;
+                EXPECT_TRUE(guard) << t.name << ", order " << order;
+            }
         }
     }
 }

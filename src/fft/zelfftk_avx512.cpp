@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include "fft/fftlanes.h"
+#include "fft/fftlanes_avx2.h"
 
 namespace vantorel {
 
@@ -18,6 +19,10 @@ struct Avx512Lanes {
         V re, im;
     };
     static constexpr ptrdiff_t kLanes = 8;
+    // 32 registers hold the eight points of three combining stages and their twiddles.
+    static constexpr int kLevelsPerPass = 3;
+    // The set that takes the last pairs of the split and merge passes.
+    using Narrow = Avx2Lanes;
     VANTOREL_LANES_INLINE static V one() { return _mm512_set1_pd(1.0); }
     VANTOREL_LANES_INLINE static V add(V a, V b) { return pinned::add(a, b); }
     // On the multiply-add units, which the conversions leave free.
@@ -175,12 +180,10 @@ struct Avx512Lanes {
 };
 
 // Below 32 points a whole vector of blocks does not fit the first stage; the AVX2
-// kernels finish those transforms.
+// lanes finish those transforms.
 template <bool kForward>
 void radix4Kernel512(ComplexFloat* data, int32_t count, const ComplexFloat* groups) {
-    if (count < 4 * Avx512Lanes::kLanes)
-        return kForward ? kFftAvx2.radix4KernelForward(data, count, groups)
-                        : kFftAvx2.radix4KernelInverse(data, count, groups);
+    if (count < 4 * Avx512Lanes::kLanes) return radix4Kernel<Avx2Lanes, kForward>(data, count, groups);
     radix4KernelStages<Avx512Lanes, kForward, true>(data, count, groups);
 }
 
