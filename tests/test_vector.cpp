@@ -9,6 +9,7 @@
 #include "core/cpu.h"
 #include "recorder.h"
 #include "vantorel.h"
+#include "variants.h"
 #include "vector/arith.h"
 #include "vector/veckern.h"
 
@@ -242,8 +243,7 @@ TEST_F(VectorKernels, FastFormsMatchTheScalarReferenceBitForBit) {
     const std::vector<uint32_t> input = randomPatterns(80, 31);
     std::vector<uint32_t> operands = randomPatterns(24, 32);
     for (uint32_t nan : {0x7FC00001u, 0xFF812345u, 0x7F800001u}) operands.push_back(nan);
-    std::vector<Isa> fast = {Isa::Sse2};
-    if (cpuHasAvx2()) fast.push_back(Isa::Avx2);
+    const std::vector<Isa> fast = fastVariants();
     for (size_t offset = 0; offset < 8; ++offset) {
         for (int32_t len = 1; len <= 70; ++len) {
             for (uint32_t operand : operands) {
