@@ -23,7 +23,9 @@ ErrorContext* getErrorContext() { return &context; }
 // static-library host may set the mode or the handler while other threads run calls.
 int32_t getErrorStatus() { return std::atomic_ref(context.status).load(std::memory_order_relaxed); }
 
-void setErrorStatus(int32_t status) { std::atomic_ref(context.status).store(status, std::memory_order_relaxed); }
+void setErrorStatus(int32_t status) {
+    std::atomic_ref(context.status).store(status, std::memory_order_relaxed);
+}
 
 int32_t getErrorMode() { return std::atomic_ref(context.mode).load(std::memory_order_relaxed); }
 

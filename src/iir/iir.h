@@ -17,8 +17,8 @@ void zelcIirlInitDlyl(const IirTapState* tapStPtr, ComplexFloat* dlyl, IirDelayS
 // the stored status, which may hold a failure of an earlier call.
 bool iirlInitDirect(int32_t iirType, float* taps, int32_t order, IirTapState* tapStPtr);
 bool iirlInitBiquads(int32_t iirType, float* taps, int32_t numQuads, IirTapState* tapStPtr);
-bool iirlFilterReal(const IirTapState* tapStPtr, IirDelayState* dlyStPtr, const float* inSamps, float* outSamps,
-                    int32_t numIters);
+bool iirlFilterReal(const IirTapState* tapStPtr, IirDelayState* dlyStPtr, const float* inSamps,
+                    float* outSamps, int32_t numIters);
 
 // As zelsbIirl on ComplexFloat samples and a complex delay line: the real and
 // the imaginary parts are filtered apart with the same real coefficients.

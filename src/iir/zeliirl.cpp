@@ -305,8 +305,8 @@ bool iirlInitBiquads(int32_t iirType, float* taps, int32_t numQuads, IirTapState
     return normaliseBiquads(tapStPtr->taps, numQuads);
 }
 
-bool iirlFilterReal(const IirTapState* tapStPtr, IirDelayState* dlyStPtr, const float* inSamps, float* outSamps,
-                    int32_t numIters) {
+bool iirlFilterReal(const IirTapState* tapStPtr, IirDelayState* dlyStPtr, const float* inSamps,
+                    float* outSamps, int32_t numIters) {
     if (!kernelChecksPass("zelsbIirl", tapStPtr, dlyStPtr, inSamps, outSamps, numIters)) return false;
     if (numIters == 0) return true;
 
