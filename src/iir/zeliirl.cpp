@@ -267,13 +267,13 @@ void VANTOREL_CALL zelsIirlInitBq(int32_t iirType, float* taps, int32_t numQuads
     if (tapStPtr == nullptr) return badArgument("zelsIirlInitBq", "tapStPtr==0", kUnit, __LINE__);
     if (taps == nullptr) return badArgument("zelsIirlInitBq", "taps==0", kUnit, __LINE__);
     if (numQuads <= 0) return badArgument("zelsIirlInitBq", "numQuads <= 0", kUnit, __LINE__);
-    // The tap state's order, twice the section count, must fit in 32 bits.
-    if (numQuads > INT32_MAX / 2)
-        return badArgument("zelsIirlInitBq", "numQuads is out of range", kUnit, __LINE__);
     if (iirType < 0 || iirType > 2)
         return badArgument("zelsIirlInitBq", "iirType is out of range", kUnit, __LINE__);
     if (iirType == IirTypeHandOver && *reinterpret_cast<float**>(taps) == nullptr)
         return badArgument("zelsIirlInitBq", "*((float**)taps)==0", kUnit, __LINE__);
+    // The tap state's order, twice the section count, must fit in 32 bits.
+    if (numQuads > INT32_MAX / 2)
+        return badArgument("zelsIirlInitBq", "numQuads is out of range", kUnit, __LINE__);
 
     storeTapState(tapStPtr, iirType, taps, 2 * numQuads, IirKindBiquad);
     normaliseBiquads(tapStPtr->taps, numQuads);
