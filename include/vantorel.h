@@ -87,7 +87,7 @@ extern "C" {
 /** Status codes: 0 is success, failures are negative. Each code has a fixed text (given
  * here); every other value reads "Unknown error or status code". The library reports only
  * StatusBadArgument, StatusNoMemory and StatusBacktrace. */
-enum {
+enum ZelStatusCode {
     StatusOk = 0,             /**< "No Error" */
     StatusBacktrace = -1,     /**< "Backtrace": passes on a failure that a called function has
                                    already reported; its message is null */
@@ -120,7 +120,7 @@ typedef struct ComplexFloat {
 /* ---- Elementwise vector operations --------------------------------------- */
 
 /** Relational codes of zelsbThresh1: 0 is "less", every other value "greater". */
-enum {
+enum ZelRelOp {
     RelOpLess = 0,   /**< replace the elements below the level */
     RelOpGreater = 1 /**< replace the elements above the level (so does every value other than 0) */
 };
@@ -394,7 +394,7 @@ VANTOREL_API void VANTOREL_CALL zelsDownSample(const float* src, int32_t srcLen,
  * context (source unit "zeliirl"). */
 
 /** How the `taps` argument of a tap set-up is given (`iirType`). */
-enum {
+enum ZelIirType {
     IirTypeDirectAlt = 0, /**< the coefficient array itself; acts exactly as IirTypeDirect */
     IirTypeDirect = 1,    /**< the coefficient array itself */
     IirTypeHandOver = 2   /**< the address of a float* variable holding the array: the tap state
@@ -404,13 +404,13 @@ enum {
 
 /** The coefficient structure of a tap state (IirTapState::kind). Kinds 1 and 3 are accepted
  * and filtered as direct form; values outside 0..3 mark an unusable tap state. */
-enum {
+enum ZelIirKind {
     IirKindDirect = 0, /**< direct form, set by zelsIirlInit */
     IirKindBiquad = 2  /**< biquad cascade, set by zelsIirlInitBq */
 };
 
 /** The marker of an IirState that holds its two blocks. */
-enum {
+enum ZelIirMarker {
     IirStateMarker = 31725 /**< IirState::marker of a set-up filter object (hexadecimal 7BED) */
 };
 
@@ -479,9 +479,9 @@ VANTOREL_API void VANTOREL_CALL zelsIirlInit(int32_t iirType, float* taps, int32
  * 1. tapStPtr null: "tapStPtr==0"
  * 2. taps null: "taps==0"
  * 3. numQuads <= 0: "numQuads <= 0"
- * 4. numQuads > INT32_MAX / 2, whose order would not fit in 32 bits: "numQuads is out of range"
- * 5. iirType not 0, 1 or 2: "iirType is out of range"
- * 6. IirTypeHandOver and the variable holds null: "*((float**)taps)==0"
+ * 4. iirType not 0, 1 or 2: "iirType is out of range"
+ * 5. IirTypeHandOver and the variable holds null: "*((float**)taps)==0"
+ * 6. numQuads > INT32_MAX / 2, whose order would not fit in 32 bits: "numQuads is out of range"
  * 7. a section's b0, or then its a0, is +0, -0 or a NaN: "taps[?] equals zero"
  *
  * Checks 1 to 6 touch nothing. At check 7 the sections before the failing one are already
@@ -784,7 +784,7 @@ VANTOREL_API void VANTOREL_CALL zelcbPolarToCart(const float* mag, const float* 
 
 /** Flags of zelsRealFft and zelsCcsFft; bits not listed are ignored. A transform needs
  * exactly one of FftForward and FftInverse. */
-enum {
+enum ZelFftFlag {
     FftForward = 1,    /**< exponent -2 pi i nk/N, no scaling */
     FftInverse = 2,    /**< exponent +2 pi i nk/N, result multiplied by 1/N */
     FftInitOnly = 4,   /**< build and cache the tables of the order; samps is not used */

@@ -264,12 +264,17 @@ TEST_F(IirLowLevel, SetUpChecksReportTheFirstFailureAndTouchNothing) {
         {[&] { zelsIirlInitBq(9, taps.data(), 0, &st); }, bad("zelsIirlInitBq", "numQuads <= 0")},
         {[&] { zelsIirlInitBq(9, taps.data(), -3, &st); }, bad("zelsIirlInitBq", "numQuads <= 0")},
         // An order of twice the section count would not fit in the tap state.
-        {[&] { zelsIirlInitBq(9, taps.data(), INT32_MAX / 2 + 1, &st); },
+        {[&] { zelsIirlInitBq(0, taps.data(), INT32_MAX / 2 + 1, &st); },
          bad("zelsIirlInitBq", "numQuads is out of range")},
-        {[&] { zelsIirlInitBq(9, taps.data(), INT32_MAX, &st); },
+        {[&] { zelsIirlInitBq(1, taps.data(), INT32_MAX, &st); },
          bad("zelsIirlInitBq", "numQuads is out of range")},
         {[&] { zelsIirlInitBq(3, taps.data(), 1, &st); }, bad("zelsIirlInitBq", "iirType is out of range")},
         {[&] { zelsIirlInitBq(2, handOverNull, 1, &st); }, bad("zelsIirlInitBq", "*((float**)taps)==0")},
+        // With a section count out of range as well, the type checks still come first.
+        {[&] { zelsIirlInitBq(9, taps.data(), INT32_MAX, &st); },
+         bad("zelsIirlInitBq", "iirType is out of range")},
+        {[&] { zelsIirlInitBq(2, handOverNull, INT32_MAX, &st); },
+         bad("zelsIirlInitBq", "*((float**)taps)==0")},
     };
     for (const auto& row : rows) {
         clearReports();

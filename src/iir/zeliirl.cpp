@@ -295,11 +295,11 @@ bool iirlInitBiquads(int32_t iirType, float* taps, int32_t numQuads, IirTapState
     if (tapStPtr == nullptr) return rejected("zelsIirlInitBq", "tapStPtr==0", __LINE__);
     if (taps == nullptr) return rejected("zelsIirlInitBq", "taps==0", __LINE__);
     if (numQuads <= 0) return rejected("zelsIirlInitBq", "numQuads <= 0", __LINE__);
-    // The tap state's order, twice the section count, must fit in 32 bits.
-    if (numQuads > INT32_MAX / 2) return rejected("zelsIirlInitBq", "numQuads is out of range", __LINE__);
     if (iirType < 0 || iirType > 2) return rejected("zelsIirlInitBq", "iirType is out of range", __LINE__);
     if (iirType == IirTypeHandOver && *reinterpret_cast<float**>(taps) == nullptr)
         return rejected("zelsIirlInitBq", "*((float**)taps)==0", __LINE__);
+    // The tap state's order, twice the section count, must fit in 32 bits.
+    if (numQuads > INT32_MAX / 2) return rejected("zelsIirlInitBq", "numQuads is out of range", __LINE__);
 
     storeTapState(tapStPtr, iirType, taps, 2 * numQuads, IirKindBiquad);
     return normaliseBiquads(tapStPtr->taps, numQuads);
