@@ -1,6 +1,7 @@
 // The run-time choice of one kernel family's variant: a pointer-sized word, null until
 // first use, then set from the CPU's features. Every writer stores the same value for the
-// same machine, so a relaxed atomic without a lock is enough; tests force a variant.
+// same machine, so a relaxed atomic without a lock is enough; tests force a variant. A family
+// without AVX-512 kernels runs its AVX2 ones at that level.
 #pragma once
 
 #include <atomic>
@@ -14,8 +15,8 @@ class KernelChoice {
   public:
     // The variants a build lacks are null (the x86 ones on arm64, NEON on x86).
     constexpr KernelChoice(const Kernels* reference, const Kernels* sse2, const Kernels* avx2,
-                           const Kernels* neon = nullptr)
-        : reference_(reference), sse2_(sse2), avx2_(avx2), neon_(neon) {}
+                           const Kernels* avx512 = nullptr, const Kernels* neon = nullptr)
+        : reference_(reference), sse2_(sse2), avx2_(avx2), avx512_(avx512 ? avx512 : avx2), neon_(neon) {}
 
     const Kernels& get() {
         const Kernels* k = chosen_.load(std::memory_order_relaxed);
@@ -36,6 +37,7 @@ class KernelChoice {
             case Isa::Scalar: break;
             case Isa::Sse2: k = sse2_; break;
             case Isa::Avx2: k = avx2_; break;
+            case Isa::Avx512: k = avx512_; break;
             case Isa::Neon: k = neon_; break;
         }
         return k != nullptr ? k : reference_;
@@ -44,6 +46,7 @@ class KernelChoice {
     const Kernels* reference_;
     const Kernels* sse2_;
     const Kernels* avx2_;
+    const Kernels* avx512_;
     const Kernels* neon_;
     std::atomic<const Kernels*> chosen_{nullptr};
 };
