@@ -1,7 +1,6 @@
 // The FFT kernel variants against the scalar reference, bit for bit: each variant this
 // machine runs is forced in turn through the whole real and CCS transforms.
 #include <stdint.h>
-
 #include <string.h>
 
 #include <string>
@@ -12,7 +11,9 @@
 #include "core/cpu.h"
 #include "fft/kernels.h"
 #include "fft/tables.h"
+#if defined(VANTOREL_X86)
 #include "fused_sums.h"
+#endif
 #include "vantorel.h"
 #include "variants.h"
 
@@ -31,11 +32,13 @@ class FftKernelsTest : public FftCacheTest {
     }
 };
 
-// Every fast variant this CPU runs; the AVX-512 one is also tested on its own below, so that
-// a machine without it shows the skip.
-std::vector<Isa> fastVariants() {
-    std::vector<Isa> isas = variantsUpToAvx2();
+// Every fast variant of the family that this CPU runs, AVX-512 included; that one is also
+// tested on its own below, so that a machine without it shows the skip.
+std::vector<Isa> fftVariants() {
+    std::vector<Isa> isas = fastVariants();
+#if defined(VANTOREL_X86)
     if (cpuHasAvx512()) isas.push_back(Isa::Avx512);
+#endif
     return isas;
 }
 
@@ -135,7 +138,7 @@ TEST_F(FftKernelsTest, EveryVariantMatchesTheReferenceBitForBit) {
                 bool refGuard = false;
                 const std::vector<uint32_t> ref = runForced(Isa::Scalar, t, input, order, 0, &refGuard);
                 ASSERT_TRUE(refGuard);
-                for (Isa isa : fastVariants()) {
+                for (Isa isa : fftVariants()) {
                     // Offsets of 1 to 3 floats past alignment, rotating with the order.
                     const size_t offset = 1 + order % 3;
                     bool guard = false;
@@ -146,6 +149,44 @@ TEST_F(FftKernelsTest, EveryVariantMatchesTheReferenceBitForBit) {
                         << " data: float " << at << " is 0x" << std::hex << (at >= 0 ? got[at] : 0)
                         << ", the reference has 0x" << (at >= 0 ? ref[at] : 0);
                     EXPECT_TRUE(guard) << nameOf(isa) << ", " << t.name << ", order " << order;
+                }
+            }
+        }
+    }
+}
+
+// The combining stages alone, from every block span 1 .. 1024, under each variant: the
+// same bits as the reference and nothing written past the data. Below a span of 256 the
+// variants hand stages to the reference; from 256 on their lanes take over.
+TEST_F(FftKernelsTest, CombiningStageVariantsMatchTheReferenceAtEverySpan) {
+    const struct { int sizeOrder, fullOrder; } layouts[] = {{11, 11}, {12, 15}, {9, 11}, {10, 16}};
+    for (const auto& layout : layouts) {
+        const int32_t size = int32_t{1} << layout.sizeOrder;
+        const ComplexFloat* table = getTwiddleGroups(layout.fullOrder);
+        ASSERT_NE(table, nullptr);
+        for (int spanOrder = 0; spanOrder <= 10 && spanOrder < layout.sizeOrder; ++spanOrder) {
+            const int32_t span = int32_t{1} << spanOrder;
+            for (const DataCase& data : kData) {
+                const std::vector<uint32_t> input = data.make(2 * size_t(size), 900u + spanOrder);
+                for (int32_t sign : {1, -1}) {
+                    GuardedBuffer ref(2 * size_t(size), 0);
+                    ref.fill(input);
+                    radix2CombineStagesReference(reinterpret_cast<ComplexFloat*>(ref.data()), size, span,
+                                                 table, 1 << layout.fullOrder, sign);
+                    ASSERT_TRUE(ref.guardIntact()) << "reference, span " << span;
+                    for (Isa isa : fftVariants()) {
+                        forceFftKernels(isa);
+                        GuardedBuffer buf(2 * size_t(size), 1 + spanOrder % 3);
+                        buf.fill(input);
+                        fftKernels().radix2CombineStages(reinterpret_cast<ComplexFloat*>(buf.data()), size,
+                                                         span, table, 1 << layout.fullOrder, sign);
+                        const std::vector<uint32_t> got = buf.patterns(), want = ref.patterns();
+                        const long at = firstDifference(got, want);
+                        EXPECT_EQ(at, -1) << nameOf(isa) << ", size " << size << ", span " << span
+                                          << ", fullSize 2^" << layout.fullOrder << ", sign " << sign << ", "
+                                          << data.name << " data: float " << at;
+                        EXPECT_TRUE(buf.guardIntact()) << nameOf(isa) << ", span " << span;
+                    }
                 }
             }
         }
@@ -163,9 +204,9 @@ TEST_F(FftKernelsTest, PermutationVariantsMoveThePatternsOfTheReference) {
         GuardedBuffer ref(2 * size_t(count), 0);
         ref.fill(input);
         bitReversePermuteReference(reinterpret_cast<ComplexFloat*>(ref.data()), count, list);
-        for (const FftKernels* k : {&kFftSse2, &kFftAvx2, &kFftAvx512}) {
-            if (k == &kFftAvx2 && !cpuHasAvx2()) continue;
-            if (k == &kFftAvx512 && !cpuHasAvx512()) continue;
+        for (const Isa isa : fftVariants()) {
+            forceFftKernels(isa);
+            const FftKernels* k = &fftKernels();
             GuardedBuffer buf(2 * size_t(count), 1 + n % 3);
             buf.fill(input);
             k->bitReversePermute(reinterpret_cast<ComplexFloat*>(buf.data()), count, list);
@@ -179,6 +220,7 @@ TEST_F(FftKernelsTest, PermutationVariantsMoveThePatternsOfTheReference) {
 TEST_F(FftKernelsTest, ForcingSelectsTheVariant) {
     forceFftKernels(Isa::Scalar);
     EXPECT_EQ(&fftKernels(), &kFftReference);
+#if defined(VANTOREL_X86)
     forceFftKernels(Isa::Sse2);
     EXPECT_EQ(&fftKernels(), &kFftSse2);
     if (cpuHasAvx2()) {
@@ -189,6 +231,7 @@ TEST_F(FftKernelsTest, ForcingSelectsTheVariant) {
         forceFftKernels(Isa::Avx512);
         EXPECT_EQ(&fftKernels(), &kFftAvx512);
     }
+#endif
 }
 
 // The sums on the multiply-add units (a·1 + b and a·1 - b, the 213 forms) against addpd
@@ -252,6 +295,7 @@ void checkFusedSums(void (*sums)(const double*, const double*, size_t, const Fus
     }
 }
 
+#if defined(VANTOREL_X86)
 TEST(FusedSums, KeepTheValuesAndNaNsOfAddAndSubtractWithFma) {
     if (!cpuHasAvx2()) GTEST_SKIP() << "this CPU lacks AVX2 and FMA; the multiply-add forms are not run here";
     checkFusedSums(fusedSums128Fma, "128-bit");
@@ -285,5 +329,7 @@ TEST_F(FftKernelsTest, Avx512VariantMatchesTheReference) {
         }
     }
 }
+
+#endif
 
 }  // namespace
