@@ -309,7 +309,7 @@ TEST(FusedSums, KeepTheValuesAndNaNsOfAddAndSubtractWithAvx512) {
 
 // The AVX-512 transforms against the reference on their own, so that a CPU without the
 // level shows the skip; up to order 20, whose five stages across the whole array run as
-// a pass of three and a pass of two.
+// two pairs and a single stage.
 TEST_F(FftKernelsTest, Avx512VariantMatchesTheReference) {
     VANTOREL_SKIP_WITHOUT_AVX512();
     // Random data at every order (the specials soon make every output NaN), and one of the

@@ -488,102 +488,6 @@ void radix2StagePair(ComplexFloat* data, ptrdiff_t size, ptrdiff_t s, const Comp
     }
 }
 
-// kChunk twiddles table[(k0 + i) stride], widened once for all blocks of a pass.
-struct ChunkTwiddles {
-    double re[kChunk], im[kChunk];
-};
-
-template <class Ln>
-VANTOREL_LANES_INLINE void widenChunk(const ComplexFloat* table, ptrdiff_t k0, ptrdiff_t stride,
-                                      ChunkTwiddles& t) {
-    widenChunk<Ln>(table, k0, stride, t.re, t.im);
-}
-
-template <class Ln>
-VANTOREL_LANES_INLINE Cx<Ln> lanesAt(const ChunkTwiddles& t, ptrdiff_t i) {
-    return {Ln::loadDoubles(t.re + i), Ln::loadDoubles(t.im + i)};
-}
-
-// One butterfly of a combining stage on values held in registers: A becomes A + t and B
-// A - t (t = f·B, formed by the caller), both rounded as their stores would round them.
-template <class Ln>
-VANTOREL_LANES_INLINE void joinRounded(Cx<Ln>& A, Cx<Ln>& B, const Cx<Ln>& t) {
-    const Cx<Ln> a = A;
-    A = roundToFloat<Ln>({Ln::add(a.re, t.re), Ln::add(a.im, t.im)});
-    B = roundToFloat<Ln>({Ln::sub(a.re, t.re), Ln::sub(a.im, t.im)});
-}
-
-// The eight points k + m s, m = 0..7, of an 8s-point block through the stages of span s,
-// 2s and 4s, which they meet only among themselves. Stage s joins m and m + 1 (m even)
-// with w (rotated when kUpper, that is k >= s/2); stage 2s joins m and m + 2 with v for
-// m = 0, 4 and rotated v for m = 1, 5; stage 4s joins m and m + 4 with u0, u1, rotated u0,
-// rotated u1 for m = 0..3 (v = table[k stride/2], u0 = table[k stride/4], u1 = table[(k + s)
-// stride/4]). kFirst leaves lane 0 (k = 0) unmultiplied where its twiddle is 1. Each
-// stage rounds to float in the registers, as its store and the next stage's load would.
-template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut, bool kUpper, bool kFirst>
-VANTOREL_LANES_INLINE void combineOct(ComplexFloat* p, ptrdiff_t s, const Cx<Ln>& w, const Cx<Ln>& v,
-                                      const Cx<Ln>& u0, const Cx<Ln>& u1) {
-    Cx<Ln> q[8];
-    for (int m = 0; m < 8; m += 2) {
-        q[m] = loadAs<Ln, kSplitIn>(p + m * s);
-        const Cx<Ln> odd = loadAs<Ln, kSplitIn>(p + (m + 1) * s);
-        Cx<Ln> t = kUpper ? rotated<Ln, kForward>(w, odd) : twiddled<Ln, kForward>(w, odd);
-        if constexpr (kFirst) t = firstLane<Ln>(odd, t);
-        joinRounded<Ln>(q[m], q[m + 1], t);
-    }
-    for (int m = 0; m < 8; m += 4) {
-        Cx<Ln> t = twiddled<Ln, kForward>(v, q[m + 2]);
-        if constexpr (kFirst) t = firstLane<Ln>(q[m + 2], t);
-        joinRounded<Ln>(q[m], q[m + 2], t);
-        joinRounded<Ln>(q[m + 1], q[m + 3], rotated<Ln, kForward>(v, q[m + 3]));
-    }
-    for (int m = 0; m < 4; ++m) {
-        const Cx<Ln>& u = m % 2 == 0 ? u0 : u1;
-        Cx<Ln> t = m < 2 ? twiddled<Ln, kForward>(u, q[m + 4]) : rotated<Ln, kForward>(u, q[m + 4]);
-        if constexpr (kFirst) {
-            if (m == 0) t = firstLane<Ln>(q[4], t);
-        }
-        storeAs<Ln, kSplitOut>(p + m * s, Ln::add(q[m].re, t.re), Ln::add(q[m].im, t.im));
-        storeAs<Ln, kSplitOut>(p + (m + 4) * s, Ln::sub(q[m].re, t.re), Ln::sub(q[m].im, t.im));
-    }
-}
-
-// The combining stages of span s, 2s and 4s in one pass over blocks of 8s points.
-template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut>
-void radix2StageTriple(ComplexFloat* data, ptrdiff_t size, ptrdiff_t s, const ComplexFloat* table,
-                       ptrdiff_t stride) {
-    const ptrdiff_t half = s / 2;
-    // The twiddles of the chunk's lower k and of its upper k + s/2.
-    ChunkTwiddles w, v[2], u0[2], u1[2];
-    for (ptrdiff_t chunk = 0; chunk < half; chunk += kChunk) {
-        widenChunk<Ln>(table, chunk, stride, w);
-        for (int upper = 0; upper < 2; ++upper) {
-            const ptrdiff_t k0 = chunk + upper * half;
-            widenChunk<Ln>(table, k0, stride / 2, v[upper]);
-            widenChunk<Ln>(table, k0, stride / 4, u0[upper]);
-            widenChunk<Ln>(table, k0 + s, stride / 4, u1[upper]);
-        }
-        for (ptrdiff_t first = 0; first < size; first += 8 * s) {
-            ComplexFloat* P = data + first + chunk;
-            ptrdiff_t i = 0;
-            if (chunk == 0) {
-                combineOct<Ln, kForward, kSplitIn, kSplitOut, false, true>(
-                    P, s, lanesAt<Ln>(w, 0), lanesAt<Ln>(v[0], 0), lanesAt<Ln>(u0[0], 0),
-                    lanesAt<Ln>(u1[0], 0));
-                i = Ln::kLanes;
-            }
-            for (; i < kChunk; i += Ln::kLanes)
-                combineOct<Ln, kForward, kSplitIn, kSplitOut, false, false>(
-                    P + i, s, lanesAt<Ln>(w, i), lanesAt<Ln>(v[0], i), lanesAt<Ln>(u0[0], i),
-                    lanesAt<Ln>(u1[0], i));
-            for (i = 0; i < kChunk; i += Ln::kLanes)
-                combineOct<Ln, kForward, kSplitIn, kSplitOut, true, false>(
-                    P + i + half, s, lanesAt<Ln>(w, i), lanesAt<Ln>(v[1], i), lanesAt<Ln>(u0[1], i),
-                    lanesAt<Ln>(u1[1], i));
-        }
-    }
-}
-
 // One combining stage; the lanes take consecutive k of one block pair. w_k =
 // table[k stride] below s/2 and -i table[(k - s/2) stride] above, conjugated inverse:
 // -i w = conj(w.im, w.re) forward, +i conj(w) = (w.im, w.re) inverse.
@@ -617,36 +521,19 @@ void radix2Stage(ComplexFloat* data, ptrdiff_t size, ptrdiff_t s, const ComplexF
     }
 }
 
-// One pass over the data: `levels` stages from span s on (three, two or one).
+// One pass over the data: the stages s and 2s together, or stage s alone.
 template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut>
-void combinePass(int levels, ComplexFloat* data, ptrdiff_t size, ptrdiff_t s, const ComplexFloat* table,
+void combinePass(bool pair, ComplexFloat* data, ptrdiff_t size, ptrdiff_t s, const ComplexFloat* table,
                  ptrdiff_t stride) {
-    if (levels == 3)
-        radix2StageTriple<Ln, kForward, kSplitIn, kSplitOut>(data, size, s, table, stride);
-    else if (levels == 2)
+    if (pair)
         radix2StagePair<Ln, kForward, kSplitIn, kSplitOut>(data, size, s, table, stride);
     else
         radix2Stage<Ln, kForward, kSplitIn, kSplitOut>(data, size, s, table, stride);
 }
 
-// Stages per pass for `left` stages still to run: threes where the lanes have the
-// registers for eight points and their twiddles (Ln::kLevelsPerPass = 3), else twos, and
-// one alone if an odd one is left; four stages go as two twos.
-template <class Ln>
-int levelsOfPass(int left) {
-    constexpr int most = [] {
-        if constexpr (requires { Ln::kLevelsPerPass; })
-            return Ln::kLevelsPerPass;
-        else
-            return 2;
-    }();
-    if (most >= 3 && left >= 3 && left != 4) return 3;
-    return left >= 2 ? 2 : 1;
-}
-
-// The stages from span up to size in passes of levelsOfPass stages. The first pass reads
-// the points as kSplitIn says, the last stores them as kSplitOut says, and between passes
-// they stay split.
+// The stages from span up to size in passes of two, and one alone if an odd one is
+// left. The first pass reads the points as kSplitIn says, the last stores them as
+// kSplitOut says, and between passes they stay split.
 template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut>
 void combineStages(ComplexFloat* data, ptrdiff_t size, ptrdiff_t span, const ComplexFloat* twiddles,
                    ptrdiff_t fullSize) {
@@ -655,20 +542,18 @@ void combineStages(ComplexFloat* data, ptrdiff_t size, ptrdiff_t span, const Com
     const bool fromAppendix = fullSize > kBlockSize && span < kBlockSize;
     const ComplexFloat* table = fromAppendix ? twiddles + fullSize / 4 : twiddles;
     for (ptrdiff_t s = span; 2 * s <= size;) {
-        int left = 0;
-        for (ptrdiff_t t = s; 2 * t <= size; t *= 2) ++left;
-        const int levels = levelsOfPass<Ln>(left);
-        const ptrdiff_t next = s << levels;
+        const bool pair = 4 * s <= size;
+        const ptrdiff_t next = pair ? 4 * s : 2 * s;
         const bool first = s == span, last = 2 * next > size;
         const ptrdiff_t stride = fromAppendix ? (kBlockSize / 2) / s : fullSize / (2 * s);
         if (first && last)
-            combinePass<Ln, kForward, kSplitIn, kSplitOut>(levels, data, size, s, table, stride);
+            combinePass<Ln, kForward, kSplitIn, kSplitOut>(pair, data, size, s, table, stride);
         else if (first)
-            combinePass<Ln, kForward, kSplitIn, true>(levels, data, size, s, table, stride);
+            combinePass<Ln, kForward, kSplitIn, true>(pair, data, size, s, table, stride);
         else if (last)
-            combinePass<Ln, kForward, true, kSplitOut>(levels, data, size, s, table, stride);
+            combinePass<Ln, kForward, true, kSplitOut>(pair, data, size, s, table, stride);
         else
-            combinePass<Ln, kForward, true, true>(levels, data, size, s, table, stride);
+            combinePass<Ln, kForward, true, true>(pair, data, size, s, table, stride);
         s = next;
     }
 }

@@ -19,8 +19,6 @@ struct Avx512Lanes {
         V re, im;
     };
     static constexpr ptrdiff_t kLanes = 8;
-    // 32 registers hold the eight points of three combining stages and their twiddles.
-    static constexpr int kLevelsPerPass = 3;
     // The set that takes the last pairs of the split and merge passes.
     using Narrow = Avx2Lanes;
     VANTOREL_LANES_INLINE static V one() { return _mm512_set1_pd(1.0); }
@@ -179,11 +177,12 @@ struct Avx512Lanes {
     }
 };
 
-// Below 32 points a whole vector of blocks does not fit the first stage; the AVX2
-// lanes finish those transforms.
+// Below 32 points a whole vector of blocks does not fit the first stage, and up to 64
+// points the twiddle gathers and the short stages cost more than the wider lanes save:
+// the AVX2 lanes finish those transforms.
 template <bool kForward>
 void radix4Kernel512(ComplexFloat* data, int32_t count, const ComplexFloat* groups) {
-    if (count < 4 * Avx512Lanes::kLanes) return radix4Kernel<Avx2Lanes, kForward>(data, count, groups);
+    if (count <= 64) return radix4Kernel<Avx2Lanes, kForward>(data, count, groups);
     radix4KernelStages<Avx512Lanes, kForward, true>(data, count, groups);
 }
 
