@@ -118,8 +118,9 @@ static void drawMarkers(FILE* out, const Frame* f, const PlotSeries* s) {
                         "<line x1='%.1f' y1='%.1f' x2='%.1f' y2='%.1f' stroke='%s' stroke-width='0.8'/>\n", x,
                         y + (up ? -4.0 : 4.0), lx, up ? box.y1 : box.y0, s->color);
             fprintf(out,
-                    "<text class='marker-label' x='%.1f' y='%.1f' font-size='12' fill='%s'%s>%s</text>\n", lx,
-                    baseline, s->color, anchorEnd ? " text-anchor='end'" : "", text);
+                    "<text class='marker-label' x='%.1f' y='%.1f' font-size='12' fill='%s' stroke='white' "
+                    "stroke-width='3' paint-order='stroke'%s>%s</text>\n",
+                    lx, baseline, s->color, anchorEnd ? " text-anchor='end'" : "", text);
             taken[used++] = box;
             placed = 1;
         }

@@ -16,7 +16,8 @@ FilterParams filterParams(float type, float frequency, float q, float gainDb, do
     double top = FILTER_FREQ_MAX_FRACTION * sampleRate;
     if (top > FILTER_FREQ_MAX) top = FILTER_FREQ_MAX;
     p.type = (int)floor(limit(type, FilterLowPass, FilterPeaking, FilterLowPass) + 0.5);
-    p.frequency = limit(frequency, FILTER_FREQ_MIN, top, FILTER_FREQ_DEFAULT < top ? FILTER_FREQ_DEFAULT : top);
+    p.frequency =
+        limit(frequency, FILTER_FREQ_MIN, top, FILTER_FREQ_DEFAULT < top ? FILTER_FREQ_DEFAULT : top);
     p.q = limit(q, FILTER_Q_MIN, FILTER_Q_MAX, FILTER_Q_DEFAULT);
     p.gainDb = limit(gainDb, FILTER_GAIN_MIN, FILTER_GAIN_MAX, 0.0);
     return p;
@@ -31,15 +32,9 @@ int filterDesign(const FilterParams* params, double sampleRate, float section[6]
     int i;
     a[0] = 1.0 + alpha, a[1] = -2.0 * cosw, a[2] = 1.0 - alpha;
     switch (params->type) {
-        case FilterLowPass:
-            b[0] = 0.5 * oneMinusCos, b[1] = oneMinusCos, b[2] = 0.5 * oneMinusCos;
-            break;
-        case FilterHighPass:
-            b[0] = 1.0 - 0.5 * oneMinusCos, b[1] = -(2.0 - oneMinusCos), b[2] = b[0];
-            break;
-        case FilterBandPass: /* 0 dB at the centre */
-            b[0] = alpha, b[1] = 0.0, b[2] = -alpha;
-            break;
+        case FilterLowPass: b[0] = 0.5 * oneMinusCos, b[1] = oneMinusCos, b[2] = 0.5 * oneMinusCos; break;
+        case FilterHighPass: b[0] = 1.0 - 0.5 * oneMinusCos, b[1] = -(2.0 - oneMinusCos), b[2] = b[0]; break;
+        case FilterBandPass: /* 0 dB at the centre */ b[0] = alpha, b[1] = 0.0, b[2] = -alpha; break;
         default: {
             const double A = pow(10.0, params->gainDb / 40.0);
             b[0] = 1.0 + alpha * A, b[1] = -2.0 * cosw, b[2] = 1.0 - alpha * A;

@@ -21,9 +21,9 @@
 typedef struct Filter {
     const float* ports[FILTER_PORT_COUNT];
     double sampleRate;
-    float settings[4];     /* type, frequency, Q and gain as last designed */
-    float taps[6];         /* the section, normalised in place by zelsIirlInitBq */
-    float delayLine[2];    /* w1, w2 */
+    float settings[4];  /* type, frequency, Q and gain as last designed */
+    float taps[6];      /* the section, normalised in place by zelsIirlInitBq */
+    float delayLine[2]; /* w1, w2 */
     IirTapState tapSt;
     IirDelayState dlySt;
     float scratch[SCRATCH_LEN];
@@ -42,7 +42,8 @@ static void design(Filter* f, const float settings[4]) {
 
 static LV2_Handle instantiate(const LV2_Descriptor* descriptor, double rate, const char* bundlePath,
                               const LV2_Feature* const* features) {
-    static const float defaults[4] = {FilterLowPass, (float)FILTER_FREQ_DEFAULT, (float)FILTER_Q_DEFAULT, 0.0f};
+    static const float defaults[4] = {FilterLowPass, (float)FILTER_FREQ_DEFAULT, (float)FILTER_Q_DEFAULT,
+                                      0.0f};
     Filter* f;
     (void)descriptor, (void)bundlePath, (void)features;
     if (!(rate >= 1000.0 && rate <= 1e7)) return NULL;
@@ -84,7 +85,8 @@ static void run(LV2_Handle instance, uint32_t sampleCount) {
     float* out = (float*)f->ports[FilterPortOut];
     const float settings[4] = {control(f, FilterPortType, FilterLowPass),
                                control(f, FilterPortFrequency, (float)FILTER_FREQ_DEFAULT),
-                               control(f, FilterPortQ, (float)FILTER_Q_DEFAULT), control(f, FilterPortGain, 0.0f)};
+                               control(f, FilterPortQ, (float)FILTER_Q_DEFAULT),
+                               control(f, FilterPortGain, 0.0f)};
     ptrdiff_t done = 0;
     const ptrdiff_t total = (ptrdiff_t)sampleCount;
 
@@ -120,4 +122,6 @@ static const void* extensionData(const char* uri) {
 static const LV2_Descriptor kDescriptor = {FILTER_URI, instantiate, connectPort, activate,
                                            run,        deactivate,  cleanup,     extensionData};
 
-LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) { return index == 0 ? &kDescriptor : NULL; }
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
+    return index == 0 ? &kDescriptor : NULL;
+}

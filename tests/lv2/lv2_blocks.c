@@ -49,7 +49,8 @@ static int hostOpen(Host* h, const LV2_Descriptor* plugin, const float controls[
     h->handle = plugin->instantiate(plugin, RATE, ".", NULL);
     if (!h->handle) return -1;
     memcpy(h->controls, controls, sizeof h->controls);
-    for (port = 0; port < 4; ++port) plugin->connect_port(h->handle, FilterPortType + port, &h->controls[port]);
+    for (port = 0; port < 4; ++port)
+        plugin->connect_port(h->handle, FilterPortType + port, &h->controls[port]);
     plugin->activate(h->handle);
     return 0;
 }
@@ -74,7 +75,9 @@ static void hostClose(Host* h) {
     h->plugin->cleanup(h->handle);
 }
 
-static int sameBits(const float* a, const float* b, int n) { return memcmp(a, b, (size_t)n * sizeof(float)) == 0; }
+static int sameBits(const float* a, const float* b, int n) {
+    return memcmp(a, b, (size_t)n * sizeof(float)) == 0;
+}
 
 int main(int argc, char** argv) {
     static const struct {
@@ -83,10 +86,14 @@ int main(int argc, char** argv) {
         int count;
         int inPlace;
     } patterns[] = {
-        {"blocks of 1", {1}, 1, 0},          {"blocks of 2", {2}, 1, 0},
-        {"blocks of 64", {64}, 1, 0},        {"blocks of 257", {257}, 1, 0},
-        {"one block", {LENGTH}, 1, 0},       {"blocks of 1, 2, 3, 5, 8, 13", {1, 2, 3, 5, 8, 13}, 6, 0},
-        {"blocks of 64, in place", {64}, 1, 1}, {"blocks of 1000, in place", {1000}, 1, 1},
+        {"blocks of 1", {1}, 1, 0},
+        {"blocks of 2", {2}, 1, 0},
+        {"blocks of 64", {64}, 1, 0},
+        {"blocks of 257", {257}, 1, 0},
+        {"one block", {LENGTH}, 1, 0},
+        {"blocks of 1, 2, 3, 5, 8, 13", {1, 2, 3, 5, 8, 13}, 6, 0},
+        {"blocks of 64, in place", {64}, 1, 1},
+        {"blocks of 1000, in place", {1000}, 1, 1},
         {"blocks of 255, 1, 7, in place", {255, 1, 7}, 3, 1},
     };
     static const float settings[4][4] = {
@@ -120,7 +127,8 @@ int main(int argc, char** argv) {
     makeInput(in);
 
     for (s = 0; s < 4; ++s) {
-        const FilterParams params = filterParams(settings[s][0], settings[s][1], settings[s][2], settings[s][3], RATE);
+        const FilterParams params =
+            filterParams(settings[s][0], settings[s][1], settings[s][2], settings[s][3], RATE);
         for (p = 0; p < sizeof patterns / sizeof patterns[0]; ++p) {
             Host host;
             RefFilter filter;
@@ -156,9 +164,10 @@ int main(int argc, char** argv) {
                 if (d > worst) worst = d;
                 if (fabs(ref[i]) > peak) peak = fabs(ref[i]);
             }
-            printf("      type %d: blocks of 1 against one block: %d of %d samples differ, by at most %.3g "
-                   "(%.3g of the peak)\n",
-                   s, differ, LENGTH, worst, worst / peak);
+            printf(
+                "      type %d: blocks of 1 against one block: %d of %d samples differ, by at most %.3g "
+                "(%.3g of the peak)\n",
+                s, differ, LENGTH, worst, worst / peak);
             snprintf(what, sizeof what, "type %d: the groupings agree within float rounding", s);
             check(worst <= 1e-5 * peak, what);
         }
@@ -168,7 +177,8 @@ int main(int argc, char** argv) {
     {
         static const int32_t blocks[1] = {64};
         const float after[4] = {FilterHighPass, 300.0f, 0.9f, 0.0f};
-        const FilterParams pa = filterParams(settings[0][0], settings[0][1], settings[0][2], settings[0][3], RATE);
+        const FilterParams pa =
+            filterParams(settings[0][0], settings[0][1], settings[0][2], settings[0][3], RATE);
         const FilterParams pb = filterParams(after[0], after[1], after[2], after[3], RATE);
         Host host;
         RefFilter filter;
@@ -218,7 +228,8 @@ int main(int argc, char** argv) {
         const FilterParams p = filterParams(FilterLowPass, 20000.0f, 1.0f, 0.0f, 8000.0);
         check(p.frequency == 3600.0, "the frequency stays under the Nyquist frequency");
     }
-    check(plugin->instantiate(plugin, 0.0, ".", NULL) == NULL && plugin->instantiate(plugin, NAN, ".", NULL) == NULL,
+    check(plugin->instantiate(plugin, 0.0, ".", NULL) == NULL &&
+              plugin->instantiate(plugin, NAN, ".", NULL) == NULL,
           "a sample rate of 0 or NaN is refused at instantiation");
 
     dlclose(module);

@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     rate = strtod(argv[5], NULL);
-    params = filterParams((float)strtod(argv[1], NULL), (float)strtod(argv[2], NULL), (float)strtod(argv[3], NULL),
-                          (float)strtod(argv[4], NULL), rate);
+    params = filterParams((float)strtod(argv[1], NULL), (float)strtod(argv[2], NULL),
+                          (float)strtod(argv[3], NULL), (float)strtod(argv[4], NULL), rate);
     for (cursor = argv[6]; blockCount < 64 && *cursor; cursor += *cursor == ',') {
         const long size = strtol(cursor, &cursor, 10);
         if (size <= 0 || (*cursor && *cursor != ',')) {
