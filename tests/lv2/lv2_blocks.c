@@ -20,6 +20,39 @@
 
 static int failures = 0;
 
+/* The runtime's allocator, counted while `counting` is set: the module's calls to malloc, calloc,
+ * realloc and free bind to these (the program exports them), so a count of 0 over run() shows
+ * that the plugin allocates nothing there. Sanitizer builds keep their own allocator. */
+#if defined(__SANITIZE_ADDRESS__)
+#define ALLOCATIONS_COUNTED 0
+static long allocations = 0;
+static int counting = 0;
+#else
+#define ALLOCATIONS_COUNTED 1
+extern void* __libc_malloc(size_t size);
+extern void* __libc_calloc(size_t count, size_t size);
+extern void* __libc_realloc(void* block, size_t size);
+extern void __libc_free(void* block);
+static long allocations = 0;
+static int counting = 0;
+void* malloc(size_t size) {
+    allocations += counting;
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+    allocations += counting;
+    return __libc_calloc(count, size);
+}
+void* realloc(void* block, size_t size) {
+    allocations += counting;
+    return __libc_realloc(block, size);
+}
+void free(void* block) {
+    allocations += counting && block;
+    __libc_free(block);
+}
+#endif
+
 static void check(int ok, const char* what) {
     printf("%s  %s\n", ok ? "ok  " : "FAIL", what);
     if (!ok) ++failures;
@@ -46,7 +79,9 @@ typedef struct Host {
 static int hostOpen(Host* h, const LV2_Descriptor* plugin, const float controls[4]) {
     int port;
     h->plugin = plugin;
+    counting = 1;
     h->handle = plugin->instantiate(plugin, RATE, ".", NULL);
+    counting = 0;
     if (!h->handle) return -1;
     memcpy(h->controls, controls, sizeof h->controls);
     for (port = 0; port < 4; ++port)
@@ -64,7 +99,9 @@ static void hostRun(Host* h, const float* in, float* out, int n, const int32_t* 
         const int count = n - done < blocks[next] ? n - done : blocks[next];
         h->plugin->connect_port(h->handle, FilterPortIn, (void*)(inPlace ? out + done : in + done));
         h->plugin->connect_port(h->handle, FilterPortOut, out + done);
+        counting = 1;
         h->plugin->run(h->handle, (uint32_t)count);
+        counting = 0;
         done += count;
         next = (next + 1) % blockCount;
     }
@@ -231,6 +268,30 @@ int main(int argc, char** argv) {
     check(plugin->instantiate(plugin, 0.0, ".", NULL) == NULL &&
               plugin->instantiate(plugin, NAN, ".", NULL) == NULL,
           "a sample rate of 0 or NaN is refused at instantiation");
+
+    /* Every run() above, and a change of settings at the start of one, allocated nothing; the
+     * instances themselves were allocated (which shows the count sees the module's calls). */
+    if (ALLOCATIONS_COUNTED) {
+        Host host;
+        long atInstantiate, inRuns;
+        allocations = 0;
+        hostOpen(&host, plugin, settings[1]);
+        atInstantiate = allocations;
+        allocations = 0;
+        {
+            static const int32_t blocks[2] = {64, 33};
+            hostRun(&host, in, out, LENGTH / 2, blocks, 2, 0);
+            host.controls[1] = 4000.0f;
+            hostRun(&host, in, out, LENGTH / 2, blocks, 2, 1);
+        }
+        inRuns = allocations;
+        hostClose(&host);
+        snprintf(what, sizeof what, "no allocation in run() (%ld counted), %ld at instantiation", inRuns,
+                 atInstantiate);
+        check(inRuns == 0 && atInstantiate > 0, what);
+    } else {
+        printf("skip  allocation count: the sanitizer's allocator is not counted\n");
+    }
 
     dlclose(module);
     printf("%d checks failed\n", failures);
