@@ -13,6 +13,7 @@ import array
 import glob
 import math
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -141,6 +142,36 @@ def sox_file_checks(sox, programs):
                                                           ["%.3f" % v for v in levels]))
 
 
+COMMON_RATES = [8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000, 88200, 96000, 176400, 192000]
+
+
+def rate_pair_checks(sox, programs):
+    """Every pair of common rates: a 1000 Hz tone keeps its level and its frequency, with as
+    many frames as the ratio gives and a filter no longer than its bound."""
+    worst, longest, bad = 0.0, 0, []
+    for rate in COMMON_RATES:
+        run([sox, "-n", "-r", str(rate), "-e", "floating-point", "-b", "32", "-c", "1", "pair_%d.wav" % rate,
+             "synth", "0.1", "sine", "1000", "vol", "0.5"])
+    for rate in COMMON_RATES:
+        frames = len(wav_info("pair_%d.wav" % rate)[1][0])
+        for target in COMMON_RATES:
+            if target == rate:
+                continue
+            out, _ = run([programs["resample"], "--to", str(target), "pair_%d.wav" % rate, "pair_out.wav"])
+            taps = [int(t) for t in re.findall(r"(\d+) taps", out)]
+            longest = max([longest] + taps)
+            _, samples = wav_info("pair_out.wav")
+            g = math.gcd(rate, target)
+            level = sine_level_db(samples[0], 1000.0, target) - 20 * math.log10(0.5)
+            worst = max(worst, abs(level))
+            if len(samples[0]) != -(-frames * (target // g) // (rate // g)) or abs(level) > 0.05:
+                bad.append((rate, target, len(samples[0]), round(level, 3)))
+    pairs = len(COMMON_RATES) * (len(COMMON_RATES) - 1)
+    check(not bad, "%d pairs of rates: frame counts and the tone's level within 0.05 dB (worst %.2g dB) %s" %
+          (pairs, worst, bad))
+    check(0 < longest <= 56 * 2560, "the longest filter has %d taps (bound 56 * 2560)" % longest)
+
+
 def filter_checks(programs):
     # stereo24: 440 Hz on the left, 3000 Hz on the right, through the low-pass at 1000 Hz.
     run([programs["stream_filter"], "--cutoff", "1000", "--plot", "stereo24_filter.svg", "stereo24.wav",
@@ -182,6 +213,7 @@ def main():
     usage_checks(programs)
     sox_file_checks(sox, programs)
     filter_checks(programs)
+    rate_pair_checks(sox, programs)
     listing = subprocess.run(["dpkg", "-L", "alsa-utils"], stdout=subprocess.PIPE).stdout.decode().split()
     alsa_checks(sox, programs, sorted(p for p in listing if p.endswith(".wav") and os.path.isfile(p)))
     print("%d checks failed" % len(ce.failures))
