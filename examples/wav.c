@@ -102,9 +102,14 @@ static int readFormat(FILE* f, uint32_t size, const char* path, WavAudio* audio)
  * file has, as streamed files do, is read as far as it goes). */
 static int readData(FILE* f, uint32_t size, const char* path, WavAudio* audio) {
     const size_t bytes = (size_t)bytesOf(audio->encoding), frameBytes = bytes * (size_t)audio->channels;
-    size_t capacity = size / frameBytes, frames, i;
+    size_t capacity, frames, i;
     unsigned char* raw;
     int32_t c;
+    long here = ftell(f), end;
+    /* No more than the file holds, whatever the chunk claims. */
+    if (here < 0 || fseek(f, 0, SEEK_END) != 0 || (end = ftell(f)) < here || fseek(f, here, SEEK_SET) != 0)
+        return fail(path, "cannot read the samples", NULL);
+    capacity = ((uint64_t)size < (uint64_t)(end - here) ? size : (size_t)(end - here)) / frameBytes;
     if (capacity > (size_t)INT32_MAX / (size_t)audio->channels)
         capacity = (size_t)INT32_MAX / (size_t)audio->channels;
     raw = malloc(capacity * frameBytes + 1);

@@ -172,6 +172,49 @@ def rate_pair_checks(sox, programs):
     check(0 < longest <= 56 * 2560, "the longest filter has %d taps (bound 56 * 2560)" % longest)
 
 
+def chunk(kind, body):
+    return kind + struct.pack("<I", len(body)) + body + (b"\0" if len(body) % 2 else b"")
+
+
+def header_checks(programs):
+    """Headers that sox does not make: odd chunks before fmt, a streamed file's unknown sizes,
+    an 18-byte fmt, float in WAVE_FORMAT_EXTENSIBLE; and files the examples must refuse."""
+    rate, n = 8000, 4000
+    tone = [0.5 * math.sin(2 * math.pi * 1000 * i / rate) for i in range(n)]
+    pcm = b"".join(struct.pack("<h", round(v * 32767)) for v in tone)
+    floats = array.array("f", tone).tobytes()
+    fmt16 = struct.pack("<HHIIHH", 1, 1, rate, 2 * rate, 2, 16)
+    guid_tail = bytes.fromhex("000000001000800000aa00389b71")
+    ext_float = struct.pack("<HHIIHHHHI", 0xFFFE, 1, rate, 4 * rate, 4, 32, 22, 32, 4) + struct.pack("<H", 3) + guid_tail
+    good = {
+        "list_first": chunk(b"LIST", b"INFOISFT\x03\x00\x00\x00ab\x00") + chunk(b"fmt ", fmt16) + chunk(b"data", pcm),
+        "streamed": b"fmt " + struct.pack("<I", 16) + fmt16 + b"data" + struct.pack("<I", 0xFFFFFFFF) + pcm,
+        "fmt18": chunk(b"fmt ", fmt16 + b"\0\0") + chunk(b"data", pcm),
+        "ext_float": chunk(b"fmt ", ext_float) + chunk(b"data", floats),
+    }
+    bad = {
+        "alaw": (chunk(b"fmt ", struct.pack("<HHIIHH", 6, 1, rate, rate, 1, 8)) + chunk(b"data", pcm), "PCM"),
+        "data_first": (chunk(b"data", pcm) + chunk(b"fmt ", fmt16), "before the fmt"),
+        "no_channels": (chunk(b"fmt ", struct.pack("<HHIIHH", 1, 0, rate, 0, 0, 16)) + chunk(b"data", pcm), "channel"),
+        "no_data": (chunk(b"fmt ", fmt16), "no data"),
+    }
+    for name, body in good.items():
+        with open(name + ".wav", "wb") as f:
+            f.write(b"RIFF" + struct.pack("<I", 4 + len(body) if name != "streamed" else 0xFFFFFFFF) + b"WAVE" + body)
+        out, _ = run([programs["analyser"], "--plot", name + ".svg", "--spectrogram", name + "_s.svg", name + ".wav"])
+        check(("%d frames at %d Hz" % (n, rate)) in out, "%s.wav: %d frames read" % (name, n))
+        ce.check_peaks(ce.peaks_of(out), [(1000.0, 20 * math.log10(0.5))], 0.5, 0.6)
+    with open("not_riff.wav", "wb") as f:
+        f.write(b"RIFX" + bytes(40))
+    bad["not_riff"] = (None, "not a RIFF WAVE file")
+    for name, (body, message) in bad.items():
+        if body is not None:
+            with open(name + ".wav", "wb") as f:
+                f.write(b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body)
+        _, err = run([programs["analyser"], "--plot", name + ".svg", "--spectrogram", name + "_s.svg", name + ".wav"], 1)
+        check(message in err, "%s.wav refused: %s" % (name, err.strip()))
+
+
 def filter_checks(programs):
     # stereo24: 440 Hz on the left, 3000 Hz on the right, through the low-pass at 1000 Hz.
     run([programs["stream_filter"], "--cutoff", "1000", "--plot", "stereo24_filter.svg", "stereo24.wav",
@@ -212,6 +255,7 @@ def main():
     os.chdir(work)
     usage_checks(programs)
     sox_file_checks(sox, programs)
+    header_checks(programs)
     filter_checks(programs)
     rate_pair_checks(sox, programs)
     listing = subprocess.run(["dpkg", "-L", "alsa-utils"], stdout=subprocess.PIPE).stdout.decode().split()
