@@ -234,6 +234,7 @@ TEST_F(FftKernelsTest, ForcingSelectsTheVariant) {
 #endif
 }
 
+#if defined(VANTOREL_X86)
 // The sums on the multiply-add units (a·1 + b and a·1 - b, the 213 forms) against addpd
 // and subpd, bit for bit, for every pair of a table of doubles: NaNs of both signs, quiet
 // and signalling, with distinct payloads (where two meet, a's must come out, as from
@@ -295,7 +296,6 @@ void checkFusedSums(void (*sums)(const double*, const double*, size_t, const Fus
     }
 }
 
-#if defined(VANTOREL_X86)
 TEST(FusedSums, KeepTheValuesAndNaNsOfAddAndSubtractWithFma) {
     if (!cpuHasAvx2()) GTEST_SKIP() << "this CPU lacks AVX2 and FMA; the multiply-add forms are not run here";
     checkFusedSums(fusedSums128Fma, "128-bit");
