@@ -188,12 +188,11 @@ struct Avx512Lanes {
     }
 };
 
-// Below 32 points a whole vector of blocks does not fit the first stage, and up to 64
-// points the twiddle gathers and the short stages cost more than the wider lanes save:
-// the AVX2 lanes finish those transforms.
+// Below 32 points a whole vector of blocks does not fit the first stage; the AVX2 lanes
+// finish those transforms.
 template <bool kForward>
 void radix4Kernel512(ComplexFloat* data, int32_t count, const ComplexFloat* groups) {
-    if (count <= 64) return radix4Kernel<Avx2Lanes, kForward>(data, count, groups);
+    if (count < 4 * Avx512Lanes::kLanes) return radix4Kernel<Avx2Lanes, kForward>(data, count, groups);
     radix4KernelStages<Avx512Lanes, kForward, true>(data, count, groups);
 }
 
