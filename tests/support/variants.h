@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/cpu.h"
@@ -16,6 +17,17 @@ inline std::vector<Isa> variantsUpToAvx2() {
     return v;
 }
 
+// Whether this machine runs the variant.
+inline bool cpuRuns(Isa isa) {
+    switch (isa) {
+        case Isa::Scalar:
+        case Isa::Sse2: return true;
+        case Isa::Avx2: return cpuHasAvx2();
+        case Isa::Avx512: return cpuHasAvx512();
+    }
+    return false;
+}
+
 inline const char* isaName(Isa isa) {
     switch (isa) {
         case Isa::Scalar: return "reference";
@@ -26,7 +38,20 @@ inline const char* isaName(Isa isa) {
     return "?";
 }
 
+// The fast variants as test parameters, named after them.
+inline auto fastIsas() { return ::testing::Values(Isa::Sse2, Isa::Avx2, Isa::Avx512); }
+inline std::string isaParamName(const ::testing::TestParamInfo<Isa>& info) { return isaName(info.param); }
+
 }  // namespace vantorel::test
+
+// Ends the calling test as skipped, with the reason, where this machine cannot run the variant.
+#define VANTOREL_SKIP_UNLESS_CPU_RUNS(isa)                                                         \
+    do {                                                                                           \
+        if (!::vantorel::test::cpuRuns(isa))                                                       \
+            GTEST_SKIP() << "this CPU or OS lacks what the " << ::vantorel::test::isaName(isa)     \
+                         << " kernels need (AVX2 and FMA; AVX-512 F/DQ/VL with opmask and ZMM "    \
+                            "state): they are not run here";                                       \
+    } while (0)
 
 // Ends the calling test as skipped, with the reason, where the AVX-512 kernels cannot run.
 #define VANTOREL_SKIP_WITHOUT_AVX512()                                                         \
