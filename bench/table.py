@@ -40,7 +40,9 @@ def rows():
     out.append(("zelsUpSample x4", "2^20 out", "bench_sampling", "BM_UpSample_vantorel/4/1048576",
                 "memcpy 4 MiB", "bench_sampling", "BM_Memcpy/4194304", 1.2))
     out.append(("zelsDownSample /4", "2^20 in", "bench_sampling", "BM_DownSample_vantorel/4/1048576",
-                "memcpy 1 MiB", "bench_sampling", "BM_Memcpy/1048576", 1.5))
+                "memcpy 1 MiB", "bench_sampling", "BM_Memcpy/1048576", None))
+    out.append(("zelsDownSample /4", "2^20 in", "bench_sampling", "BM_DownSample_vantorel/4/1048576",
+                "floor: read 4 MiB, write 1 MiB", "bench_sampling", "BM_DownSampleFloor/4/1048576", 1.15))
     out.append(("zelsbThresh1", "2^20", "bench_vector", "BM_Thresh_vantorel/1048576",
                 "memcpy 4 MiB", "bench_vector", "BM_Memcpy/4194304", 1.0))
     out.append(("zelsbThresh1", "1024", "bench_vector", "BM_Thresh_vantorel/1024",

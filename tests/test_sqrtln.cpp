@@ -11,8 +11,8 @@
 #include "buffers.h"
 #include "core/cpu.h"
 #include "recorder.h"
-#include "variants.h"
 #include "vantorel.h"
+#include "variants.h"
 #include "vector/rootln.h"
 
 using namespace vantorel;

@@ -42,8 +42,9 @@ namespace {
 constexpr SamplingKernels kReference = {upSampleReference, downSampleReference};
 constexpr SamplingKernels kSse2 = {upSampleSse2, downSampleReference};
 constexpr SamplingKernels kAvx2 = {upSampleAvx2, downSampleAvx2};
+constexpr SamplingKernels kAvx512 = {upSampleAvx512, downSampleAvx512};
 
-constinit KernelChoice<SamplingKernels> choice{&kReference, &kSse2, &kAvx2};
+constinit KernelChoice<SamplingKernels> choice{&kReference, &kSse2, &kAvx2, &kAvx512};
 
 }  // namespace
 

@@ -29,10 +29,14 @@ inline __mmask16 firstLanes(ptrdiff_t n) { return static_cast<__mmask16>((1u << 
 // Lane orders, as functions rather than objects: a vector constant at namespace scope would be
 // built by a static initialiser in this unit's instruction set on every CPU.
 // Element 3j + r of the block to lane j of x_r: x0 and x1 together, then x2 (in the low half).
-inline __m512i toRows01() { return _mm512_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21, 1, 4, 7, 10, 13, 16, 19, 22); }
+inline __m512i toRows01() {
+    return _mm512_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21, 1, 4, 7, 10, 13, 16, 19, 22);
+}
 inline __m512i toRow2() { return _mm512_setr_epi32(2, 5, 8, 11, 14, 17, 20, 23, 0, 0, 0, 0, 0, 0, 0, 0); }
 // And back: from [r0 r1] and r2 the elements 0-15 and 16-23 of the block.
-inline __m512i fromRows0() { return _mm512_setr_epi32(0, 8, 16, 1, 9, 17, 2, 10, 18, 3, 11, 19, 4, 12, 20, 5); }
+inline __m512i fromRows0() {
+    return _mm512_setr_epi32(0, 8, 16, 1, 9, 17, 2, 10, 18, 3, 11, 19, 4, 12, 20, 5);
+}
 inline __m512i fromRows1() { return _mm512_setr_epi32(13, 21, 6, 14, 22, 7, 15, 23, 0, 0, 0, 0, 0, 0, 0, 0); }
 
 // The patterns of m and S as floats for the elements X (sixteen lanes); see the reference:
@@ -46,7 +50,8 @@ inline RootBits rootBits(__m512i X) {
     const __m512i m = _mm512_ternarylogic_epi32(X, set1i(0x7FFFFF), set1i(126u << 23), 0xEA);
     // (E' - 126) * 2^22 + 0x3F800000 = (E' << 22) + 0x20000000, E' the exponent without its
     // lowest bit, which is X >> 1 masked.
-    __m512i S = _mm512_add_epi32(_mm512_and_si512(_mm512_srli_epi32(X, 1), set1i(0x3F800000)), set1i(0x20000000));
+    __m512i S =
+        _mm512_add_epi32(_mm512_and_si512(_mm512_srli_epi32(X, 1), set1i(0x3F800000)), set1i(0x20000000));
     S = _mm512_mask_add_epi32(S, _mm512_test_epi32_mask(X, set1i(1u << 23)), S, set1i(kSqrt2Fraction));
     S = _mm512_maskz_mov_epi32(_mm512_test_epi32_mask(X, X), S);
     return {m, S};
@@ -69,7 +74,8 @@ inline RootLanes rootParts(__m256 mBits, __m256 SBits) {
 }
 
 inline __m256 rootOf(const RootLanes& e, __m512d R, const RootLanes& later, const RootLanes& earlier) {
-    return _mm512_cvtpd_ps(_mm512_mul_pd(_mm512_mul_pd(_mm512_mul_pd(_mm512_mul_pd(e.D, R), e.S), later.P), earlier.P));
+    return _mm512_cvtpd_ps(
+        _mm512_mul_pd(_mm512_mul_pd(_mm512_mul_pd(_mm512_mul_pd(e.D, R), e.S), later.P), earlier.P));
 }
 
 // B blocks of eight groups at g, phase by phase so that their chains overlap; the last one
@@ -177,10 +183,12 @@ template <int B>
 #pragma GCC unroll 4
     for (int j = 0; j < B; ++j) {
         const int n = j == B - 1 ? 2 * last : 16;
-        const __m512i x = n == 16 ? _mm512_loadu_si512(src + 16 * j) : _mm512_maskz_loadu_epi32(firstLanes(n), src + 16 * j);
+        const __m512i x = n == 16 ? _mm512_loadu_si512(src + 16 * j)
+                                  : _mm512_maskz_loadu_epi32(firstLanes(n), src + 16 * j);
         fixed[j] = _mm512_cmple_epi32_mask(x, _mm512_setzero_si512());
         negative[j] = _mm512_cmplt_epi32_mask(x, _mm512_setzero_si512());
-        const __m512i pairs = _mm512_permutexvar_epi32(toPairs(), _mm512_mask_mov_epi32(x, fixed[j], set1i(0x3F800000u)));
+        const __m512i pairs =
+            _mm512_permutexvar_epi32(toPairs(), _mm512_mask_mov_epi32(x, fixed[j], set1i(0x3F800000u)));
         const SplitBits b = splitBits(pairs);
         f0[j] = _mm512_cvtps_pd(lowHalf(b.fBits));
         f1[j] = _mm512_cvtps_pd(highHalf(b.fBits));

@@ -45,12 +45,12 @@ inline std::string isaParamName(const ::testing::TestParamInfo<Isa>& info) { ret
 }  // namespace vantorel::test
 
 // Ends the calling test as skipped, with the reason, where this machine cannot run the variant.
-#define VANTOREL_SKIP_UNLESS_CPU_RUNS(isa)                                                         \
-    do {                                                                                           \
-        if (!::vantorel::test::cpuRuns(isa))                                                       \
-            GTEST_SKIP() << "this CPU or OS lacks what the " << ::vantorel::test::isaName(isa)     \
-                         << " kernels need (AVX2 and FMA; AVX-512 F/DQ/VL with opmask and ZMM "    \
-                            "state): they are not run here";                                       \
+#define VANTOREL_SKIP_UNLESS_CPU_RUNS(isa)                                                      \
+    do {                                                                                        \
+        if (!::vantorel::test::cpuRuns(isa))                                                    \
+            GTEST_SKIP() << "this CPU or OS lacks what the " << ::vantorel::test::isaName(isa)  \
+                         << " kernels need (AVX2 and FMA; AVX-512 F/DQ/VL with opmask and ZMM " \
+                            "state): they are not run here";                                    \
     } while (0)
 
 // Ends the calling test as skipped, with the reason, where the AVX-512 kernels cannot run.
