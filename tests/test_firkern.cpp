@@ -1,4 +1,4 @@
-// FIR filtering kernels: every SSE2 and AVX2 form against the scalar reference, bit for
+// FIR filtering kernels: every SSE2, AVX2 and AVX-512 form against the scalar reference, bit for
 // bit, directly and forced through zelsbFirl, over tap counts, lengths, offsets, splits
 // and special values.
 #include <stddef.h>
@@ -15,6 +15,7 @@
 #include "core/cpu.h"
 #include "fir/firkern.h"
 #include "recorder.h"
+#include "variants.h"
 #include "vantorel.h"
 
 using namespace vantorel;
@@ -28,13 +29,17 @@ struct Variant {
     FirKernels kernels;
 };
 
-// The fast variants this machine runs.
+const Variant kAvx512 = {
+    "avx512", Isa::Avx512, {firstStretchAvx512, pairedStretchAvx512, stridedSumsAvx512, groupSumsAvx2}};
+
+// The fast variants this machine runs (see Avx512FormsAreTheOnesChosenHere for a visible skip).
 std::vector<Variant> fastVariants() {
     std::vector<Variant> v{
         {"sse2", Isa::Sse2, {firstStretchSse2, pairedStretchSse2, stridedSumsSse2, nullptr}}};
     if (cpuHasAvx2())
         v.push_back(
             {"avx2", Isa::Avx2, {firstStretchAvx2, pairedStretchAvx2, stridedSumsAvx2, groupSumsAvx2}});
+    if (cpuHasAvx512()) v.push_back(kAvx512);
     return v;
 }
 
@@ -142,14 +147,15 @@ TEST(FirKernels, StridedSumsMatchTheReferenceBitForBit) {
         int32_t U, u, xStep, yStep;
     } rows[] = {{1, 0, 1, 1}, {1, 0, 2, 1}, {1, 0, 5, 1}, {2, 1, 1, 2},
                 {3, 2, 2, 3}, {4, 0, 3, 4}, {3, 1, 1, 1}};
-    const int32_t counts[] = {65, 100, 255};
+    // The longer counts end in every kind of tail of the two- to eight-lane blocks.
+    const int32_t counts[] = {65, 100, 111, 143, 191, 255};
     for (const Variant& v : fastVariants()) {
         for (Kind kind : kKinds) {
             for (const auto& r : rows) {
                 for (int32_t N = 1; N <= 70; ++N) {
                     const std::vector<uint32_t> taps = tapsOf(kind, N, 3000 + N);
                     const int32_t back = (N + r.U - 1) / r.U;
-                    for (int32_t count = 0; count <= 43; ++count) {
+                    for (int32_t count = 0; count <= 46; ++count) {
                         const int32_t c = count <= 40 ? count : counts[count - 41];
                         const size_t inOff = (N + c) % 4, outOff = (c / 3) % 4;
                         const size_t outLen = c == 0 ? 0 : (c - 1) * r.yStep + 1;
@@ -380,6 +386,15 @@ TEST_F(ForcedKernels, MultiRateFilteringIsTheSameWithEveryVariant) {
     EXPECT_TRUE(reports().empty());
 }
 
+TEST(FirKernels, Avx512FormsAreTheOnesChosenHere) {
+    // Where the CPU has AVX-512 the comparisons above include its forms, and the filter runs them.
+    VANTOREL_SKIP_UNLESS_CPU_RUNS(Isa::Avx512);
+    setFirKernels(bestIsa());
+    EXPECT_EQ(firKernels().pairedStretch, kAvx512.kernels.pairedStretch);
+    EXPECT_EQ(firKernels().stridedSums, kAvx512.kernels.stridedSums);
+    EXPECT_EQ(firKernels().firstStretch, kAvx512.kernels.firstStretch);
+}
+
 TEST(FirKernels, TheStackWindowRefusesWhatDoesNotFit) {
     // History N - 1 plus count inputs must fit in the window's 1024 floats, without the
     // sum wrapping for tap counts near the largest 32-bit length.
@@ -432,8 +447,8 @@ TEST_F(ForcedKernels, NaNPayloadsFollowTheOperandOrderOfEverySum) {
     std::vector<uint32_t> input(40, 0x3FC00000u);
     for (size_t n = 0; n < input.size(); n += 5) input[n] = B;
     const std::vector<uint32_t> zeros(5, 0);
-    for (Isa isa : {Isa::Scalar, Isa::Sse2, Isa::Avx2}) {
-        if (isa == Isa::Avx2 && !cpuHasAvx2()) continue;
+    for (Isa isa : {Isa::Scalar, Isa::Sse2, Isa::Avx2, Isa::Avx512}) {
+        if (!cpuRuns(isa)) continue;
         for (const std::vector<int32_t>& blocks : {std::vector<int32_t>{40}, {3, 4, 33}, {7, 2, 31}}) {
             const Filtered got = filterWith(isa, taps, {}, zeros, input, blocks);
             for (size_t n = 0; n < got.out.size(); ++n)
