@@ -15,8 +15,8 @@
 #include "core/cpu.h"
 #include "fir/firkern.h"
 #include "recorder.h"
-#include "variants.h"
 #include "vantorel.h"
+#include "variants.h"
 
 using namespace vantorel;
 using namespace vantorel::test;

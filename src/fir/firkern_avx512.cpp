@@ -24,7 +24,9 @@ struct Avx512Lanes {
     static __m512i offsets(ptrdiff_t step) {
         return _mm512_mullo_epi64(_mm512_set1_epi64(step), _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7));
     }
-    static V load(const float* p, ptrdiff_t step) { return _mm512_cvtps_pd(_mm512_i64gather_ps(offsets(step), p, 4)); }
+    static V load(const float* p, ptrdiff_t step) {
+        return _mm512_cvtps_pd(_mm512_i64gather_ps(offsets(step), p, 4));
+    }
     static V loadd(const double* p) { return _mm512_loadu_pd(p); }
     static void stored(double* p, V v) { _mm512_storeu_pd(p, v); }
     static void loadEvenOdd(const float* p, V& even, V& odd) {

@@ -374,8 +374,9 @@ namespace {
 constexpr IirKernels kReference = {realFilterReference, complexFilterReference};
 constexpr IirKernels kSse2 = {realFilterSse2, complexFilterSse2};
 constexpr IirKernels kAvx2 = {realFilterAvx2, complexFilterSse2};
+constexpr IirKernels kAvx512 = {realFilterAvx512, complexFilterSse2};
 
-constinit KernelChoice<IirKernels> choice{&kReference, &kSse2, &kAvx2};
+constinit KernelChoice<IirKernels> choice{&kReference, &kSse2, &kAvx2, &kAvx512};
 
 }  // namespace
 
