@@ -68,7 +68,11 @@ inline RootLanes rootParts(__m256 mBits, __m256 SBits) {
     const __m512d y = _mm512_fmadd_pd(set1d(floatOf(kSeedA)), m, set1d(floatOf(kSeedB)));
     const __m512d t = _mm512_mul_pd(y, y);
     const __m512d tm = _mm512_add_pd(t, m);
-    const __m512d D = _mm512_add_pd(_mm512_mul_pd(m, t), _mm512_mul_pd(set1d(0.25), _mm512_mul_pd(tm, tm)));
+    // 0.25 * (tm * tm) as the square with its exponent lowered by two: tm lies in [1, 2.02), so the
+    // square is a normal double in [1, 4] and the product by 0.25 exact, whatever the rounding.
+    const __m512d quarter = _mm512_castsi512_pd(
+        _mm512_sub_epi64(_mm512_castpd_si512(_mm512_mul_pd(tm, tm)), _mm512_set1_epi64(int64_t{2} << 52)));
+    const __m512d D = _mm512_add_pd(_mm512_mul_pd(m, t), quarter);
     const __m512d P = _mm512_mul_pd(y, tm);
     return {D, P, _mm512_cvtps_pd(SBits)};
 }
@@ -218,8 +222,8 @@ template <int B>
     }
 }
 
-constexpr int kRootBlocks = 3;
-constexpr int kLnBlocks = 3;
+constexpr int kRootBlocks = 2;
+constexpr int kLnBlocks = 2;
 
 }  // namespace
 
