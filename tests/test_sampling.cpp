@@ -8,6 +8,7 @@
 
 #include "buffers.h"
 #include "core/cpu.h"
+#include "deathtests.h"
 #include "recorder.h"
 #include "sampling/samplkern.h"
 #include "vantorel.h"
@@ -79,7 +80,7 @@ TEST_F(SamplingChecks, ReportsTheFirstFailedCheckAndChangesNothing) {
 }
 
 TEST(SamplingDeath, AFailedCheckEndsTheProcessInTheDefaultMode) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    chooseDeathTestStyle();
     float v[2] = {1, 2};
     int32_t len = 0, phase = 0;
     EXPECT_EXIT(zelsUpSample(v, 2, v, &len, 0, &phase), ::testing::ExitedWithCode(1), "^$");
@@ -306,5 +307,4 @@ TEST_P(SamplingVariants, DownSamplingVariantsGiveTheDefinedOutputs) {
     EXPECT_TRUE(reports().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, SamplingVariants,
-                         ::testing::Values(Isa::Scalar, Isa::Sse2, Isa::Avx2, Isa::Avx512), isaParamName);
+INSTANTIATE_TEST_SUITE_P(Variants, SamplingVariants, referenceAndFastIsas(), isaParamName);
