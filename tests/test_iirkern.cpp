@@ -21,6 +21,7 @@
 #include "core/cpu.h"
 #include "iir/iirkern.h"
 #include "iir_reference.h"
+#include "variants.h"
 #include "vantorel.h"
 
 using namespace vantorel;
@@ -242,6 +243,16 @@ TEST(IirKernels, NaNPayloadsFollowTheWrittenOperandOrder) {
 // Samples at positions past 2^30 (complex: float offsets past INT32_MAX): the last three
 // samples of a block of 2^30 + 2, reached by starting the kernels there on arrays placed so
 // that those positions fall on a small buffer. They match the same three samples at 0..2.
+#if defined(VANTOREL_X86)
+TEST(IirKernels, Avx512FormsAreTheOnesChosenHere) {
+    // Where the CPU has AVX-512 the comparisons above include its real-sample form, and the
+    // filters run it.
+    VANTOREL_SKIP_UNLESS_CPU_RUNS(Isa::Avx512);
+    setIirKernels(bestIsa());
+    EXPECT_EQ(iirKernels().real, &realFilterAvx512);
+}
+#endif
+
 TEST(IirKernels, SamplePositionsPastTwoToTheThirty) {
     if (sizeof(void*) < 8) GTEST_SKIP() << "positions past 2^30 complex samples need a 64-bit address space";
     const ptrdiff_t first = (ptrdiff_t{1} << 30) - 1;
