@@ -12,6 +12,7 @@ install(TARGETS vantorel EXPORT vantorelTargets
 install(TARGETS vantorel_static EXPORT vantorelTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
 install(FILES ${CMAKE_SOURCE_DIR}/include/vantorel.h ${CMAKE_SOURCE_DIR}/include/vantorel_embed.h
+              ${CMAKE_SOURCE_DIR}/include/vantorel.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
 if(WIN32)
   # For hosts whose tools make their own import library (dlltool, lib.exe).

@@ -44,12 +44,15 @@
 /** The C++ interface of vantorel. */
 namespace vantorel {
 
-#ifdef VANTOREL_HPP_STD_SPAN
-/** A view of contiguous elements: std::span under C++20. */
+#if defined(VANTOREL_HPP_STD_SPAN) || defined(VANTOREL_DOXYGEN)
+/** A view of contiguous elements: std::span<T> under C++20. Under C++17, a class of this
+ * header with the members of std::span that the interface uses (data, size, empty,
+ * operator[], begin, end) and its conversions (from a pointer and a size, an array, a
+ * std::array or std::vector, a span of mutable elements to one of const elements). */
 template <class T>
 using Span = std::span<T>;
 #else
-/** A view of contiguous elements, for C++17: what std::span offers here, no more. */
+/// @cond cxx17
 template <class T>
 class Span {
   public:
@@ -86,24 +89,28 @@ class Span {
     T* data_ = nullptr;
     size_t size_ = 0;
 };
+/// @endcond
 #endif
 
 /** A failure of a call: the library's report, or a check of this header (a span too short
  * or too long for the call). */
 class Error : public std::runtime_error {
   public:
-    /** The report's contents; `message` may be null (a StatusBacktrace report). */
+    /** A failure with the report's contents.
+     * @param status    the status
+     * @param function  the reporting function or the C++ call that checked
+     * @param message   the failed check, or null (a StatusBacktrace report) */
     Error(int32_t status, const char* function, const char* message)
         : std::runtime_error(std::string(function) + ": " + (message ? message : "failure passed on")),
           status_(status),
           function_(function),
           message_(message ? message : "") {}
-    /** The status: StatusBadArgument, StatusNoMemory (or StatusBacktrace). */
+    /** @return the status: StatusBadArgument, StatusNoMemory (or StatusBacktrace) */
     int32_t status() const noexcept { return status_; }
-    /** The function that reported, e.g. "zelsbIirl", or the C++ call that checked, e.g.
-     * "vantorel::ln". */
+    /** @return the function that reported, e.g. "zelsbIirl", or the C++ call that checked,
+     *          e.g. "vantorel::ln" */
     const std::string& function() const noexcept { return function_; }
-    /** The failed check, e.g. "numIters < 0"; empty for a failure passed on. */
+    /** @return the failed check, e.g. "numIters < 0"; empty for a failure passed on */
     const std::string& message() const noexcept { return message_; }
 
   private:
@@ -190,22 +197,27 @@ bool overlap(Span<A> a, Span<B> b) {
  * failed check of its C function (an empty span fails as a length of 0 does).
  * @{ */
 
-/** |v[i]| in place (zelsbAbs1). */
+/** |v[i]| in place (zelsbAbs1).
+ * @param v  the elements */
 inline void abs(Span<float> v) {
     detail::Guard g;
     zelsbAbs1(v.data(), detail::length(v.size(), "vantorel::abs"));
     g.check();
 }
 
-/** Every element beyond `level` set to it (zelsbThresh1): below it for RelOpLess, above it
- * for any other relOp. */
+/** Every element beyond `level` set to it (zelsbThresh1).
+ * @param v      the elements
+ * @param level  the threshold
+ * @param relOp  RelOpLess: raise elements below level; any other value: lower those above */
 inline void threshold(Span<float> v, float level, int32_t relOp) {
     detail::Guard g;
     zelsbThresh1(v.data(), detail::length(v.size(), "vantorel::threshold"), level, relOp);
     g.check();
 }
 
-/** v[i] * factor in place (zelsbMpy1). */
+/** v[i] * factor in place (zelsbMpy1).
+ * @param v       the elements
+ * @param factor  the factor */
 inline void scale(Span<float> v, float factor) {
     detail::Guard g;
     zelsbMpy1(factor, v.data(), detail::length(v.size(), "vantorel::scale"));
@@ -213,15 +225,17 @@ inline void scale(Span<float> v, float factor) {
 }
 
 /** Square roots in place (zelsbSqrt1). An element with its sign bit set makes the call
- * throw after the whole span has been processed, as zelsbSqrt1 reports it. */
+ * throw after the whole span has been processed, as zelsbSqrt1 reports it.
+ * @param v  the elements */
 inline void sqrt(Span<float> v) {
     detail::Guard g;
     zelsbSqrt1(v.data(), detail::length(v.size(), "vantorel::sqrt"));
     g.check();
 }
 
-/** Natural logarithms of src into the first src.size() elements of dst (zelsbLn2); dst
- * may be src itself.
+/** Natural logarithms of src into the first src.size() elements of dst (zelsbLn2).
+ * @param src  the elements
+ * @param dst  their logarithms; may be src itself
  * @throws Error from "vantorel::ln" when dst is shorter than src */
 inline void ln(Span<const float> src, Span<float> dst) {
     if (dst.size() < src.size()) detail::fail("vantorel::ln", "dst is shorter than src");
@@ -231,6 +245,9 @@ inline void ln(Span<const float> src, Span<float> dst) {
 }
 
 /** Magnitudes and phases of src (zelcbCartToPolar).
+ * @param src    the complex values
+ * @param mag    their magnitudes, at least src.size() elements
+ * @param phase  their phases, at least src.size() elements
  * @throws Error from "vantorel::cartToPolar" when mag or phase is shorter than src */
 inline void cartToPolar(Span<const ComplexFloat> src, Span<float> mag, Span<float> phase) {
     if (mag.size() < src.size() || phase.size() < src.size())
@@ -242,6 +259,9 @@ inline void cartToPolar(Span<const ComplexFloat> src, Span<float> mag, Span<floa
 }
 
 /** Complex values from magnitudes and phases (zelcbPolarToCart).
+ * @param mag    the magnitudes
+ * @param phase  the phases, at least mag.size() elements
+ * @param dst    the complex values, at least mag.size() elements
  * @throws Error from "vantorel::polarToCart" when phase or dst is shorter than mag */
 inline void polarToCart(Span<const float> mag, Span<const float> phase, Span<ComplexFloat> dst) {
     if (phase.size() < mag.size() || dst.size() < mag.size())
@@ -308,20 +328,28 @@ inline int32_t downSample(Span<const float> src, Span<float> dst, int32_t factor
  * (zelsFirlInit, zelsFirlInitDlyl, zelsFirlSetDlyl, zelsbFirl). */
 class FirFilter {
   public:
-    /** A single-rate filter with these coefficients (t[0] weighs the newest input), its
-     * delay line cleared. */
+    /** A single-rate filter, its delay line cleared.
+     * @param taps  the coefficients, t[0] weighing the newest input (copied) */
     explicit FirFilter(Span<const float> taps) : FirFilter(taps, 1, 1, 0, 0, false) {}
-    /** A multi-rate filter: upFactor outputs for every downFactor inputs, the phases as
-     * FirTapState describes them; its delay line cleared. */
+    /** A multi-rate filter, its delay line cleared: upFactor outputs for every downFactor
+     * inputs, the fields as FirTapState describes them.
+     * @param taps        the coefficients (copied)
+     * @param upFactor    U, at least 1
+     * @param downFactor  D, at least 1
+     * @param upPhase     0 to U - 1
+     * @param downPhase   0 to D - 1 */
     FirFilter(Span<const float> taps, int32_t upFactor, int32_t downFactor, int32_t upPhase = 0,
               int32_t downPhase = 0)
         : FirFilter(taps, upFactor, downFactor, upPhase, downPhase, true) {}
-    /** An independent filter with the same coefficients and delay values. */
+    /** An independent filter with the same coefficients and delay values.
+     * @param other  the filter to copy */
     FirFilter(const FirFilter& other)
         : taps_(other.taps_), line_(other.line_), tap_(other.tap_), dly_(other.dly_) {
         reseat();
     }
-    /** @copydoc FirFilter(const FirFilter&) */
+    /** Becomes an independent filter with the other's coefficients and delay values.
+     * @param other  the filter to copy
+     * @return this filter */
     FirFilter& operator=(const FirFilter& other) {
         if (this != &other) {
             taps_ = other.taps_, line_ = other.line_, tap_ = other.tap_, dly_ = other.dly_;
@@ -330,12 +358,15 @@ class FirFilter {
         return *this;
     }
     /** Takes over the other filter's arrays; the other is left without any, so that a
-     * block through it fails. */
+     * block through it fails.
+     * @param other  the filter to take over */
     FirFilter(FirFilter&& other) noexcept
         : taps_(std::move(other.taps_)), line_(std::move(other.line_)), tap_(other.tap_), dly_(other.dly_) {
         other.tap_ = {}, other.dly_ = {};
     }
-    /** @copydoc FirFilter(FirFilter&&) */
+    /** Takes over the other filter's arrays, as the move constructor does.
+     * @param other  the filter to take over
+     * @return this filter */
     FirFilter& operator=(FirFilter&& other) noexcept {
         if (this != &other) {
             taps_ = std::move(other.taps_), line_ = std::move(other.line_), tap_ = other.tap_,
@@ -345,9 +376,10 @@ class FirFilter {
         return *this;
     }
 
-    /** Filters one block: in.size() inputs (single-rate) or a whole number of periods of
-     * downFactor inputs (multi-rate), into the first outputsFor(in.size()) elements of out,
-     * which must not overlap in. The delay line carries on to the next block.
+    /** Filters one block (zelsbFirl); the delay line carries on to the next block.
+     * @param in   in.size() inputs (single-rate), or a whole number of periods of downFactor
+     *             inputs (multi-rate)
+     * @param out  the outputs: the first outputsFor(in.size()) elements; must not overlap in
      * @throws Error from "vantorel::FirFilter::filter" for an input that is not a whole
      *         number of periods or an out too short or overlapping in; from "zelsbFirl" for an
      *         empty block */
@@ -362,7 +394,8 @@ class FirFilter {
         zelsbFirl(&tap_, &dly_, in.data(), out.data(), numIters);
         g.check();
     }
-    /** The number of outputs of a block of `inputs` inputs. */
+    /** @param inputs  the number of inputs of a block
+     * @return the number of its outputs */
     size_t outputsFor(size_t inputs) const noexcept {
         if (!tap_.multiRate) return inputs;
         return inputs / static_cast<size_t>(tap_.downFactor) * static_cast<size_t>(tap_.upFactor);
@@ -373,9 +406,9 @@ class FirFilter {
         zelsFirlSetDlyl(&tap_, nullptr, &dly_);
         g.check();
     }
-    /** The coefficients, t[0] first. */
+    /** @return the coefficients, t[0] first */
     Span<const float> taps() const noexcept { return {taps_.data(), taps_.size()}; }
-    /** The delay line, newest input first (FirDelayState). */
+    /** @return the delay line, newest input first (FirDelayState) */
     Span<const float> delayLine() const noexcept { return {line_.data(), line_.size()}; }
 
   private:
@@ -494,23 +527,26 @@ class IirLowLevel {
  * coefficients and its N delay values (zelsIirlInit, zelsIirlInitDlyl, zelsbIirl). */
 class IirFilter : private detail::IirLowLevel {
   public:
-    /** The filter b0..bN / a0..aN (2N + 2 coefficients, numerator first), delay cleared.
+    /** The filter b0..bN / a0..aN, its delay line cleared.
+     * @param coefficients  2N + 2 coefficients, numerator first (copied, then normalised)
      * @throws Error from "vantorel::IirFilter" for an odd or empty count, from
      *         "zelsIirlInit" for a0 of zero or NaN */
     explicit IirFilter(Span<const float> coefficients)
         : IirLowLevel(coefficients, false, "vantorel::IirFilter") {}
-    /** Filters in.size() samples into out (at least as long, not overlapping in); the delay
-     * line carries on. */
+    /** Filters one block (zelsbIirl); the delay line carries on.
+     * @param in   the samples
+     * @param out  at least in.size() elements, not overlapping in
+     * @throws Error from "vantorel::IirFilter::filter" for an out too short or overlapping */
     void filter(Span<const float> in, Span<float> out) {
         IirLowLevel::filter(in, out, "vantorel::IirFilter::filter");
     }
     /** Clears the delay line. */
     void reset() { IirLowLevel::reset(); }
-    /** The normalised coefficients, as zelsIirlInit leaves them. */
+    /** @return the normalised coefficients, as zelsIirlInit leaves them */
     Span<const float> taps() const noexcept { return IirLowLevel::taps(); }
-    /** The N delay values: read them to save the state, write them to restore it. */
+    /** @return the N delay values: read them to save the state, write them to restore it */
     Span<float> delayLine() noexcept { return IirLowLevel::delayLine(); }
-    /** @copydoc delayLine() */
+    /** @return the N delay values */
     Span<const float> delayLine() const noexcept { return IirLowLevel::delayLine(); }
 };
 
@@ -518,23 +554,29 @@ class IirFilter : private detail::IirLowLevel {
  * and its two delay values a section (zelsIirlInitBq, zelsIirlInitDlyl, zelsbIirl). */
 class BiquadCascade : private detail::IirLowLevel {
   public:
-    /** The sections b0 b1 b2 a0 a1 a2, one after the other, delay cleared.
+    /** A cascade, its delay line cleared.
+     * @param sections  b0 b1 b2 a0 a1 a2 of each section, one after the other (copied, then
+     *                  normalised)
      * @throws Error from "vantorel::BiquadCascade" for no sections or a count not a
      *         multiple of 6, from "zelsIirlInitBq" for a b0 or a0 of zero or NaN */
     explicit BiquadCascade(Span<const float> sections)
         : IirLowLevel(sections, true, "vantorel::BiquadCascade") {}
-    /** Filters in.size() samples into out (at least as long, not overlapping in); the delay
-     * line carries on. */
+    /** Filters one block (zelsbIirl); the delay line carries on.
+     * @param in   the samples
+     * @param out  at least in.size() elements, not overlapping in
+     * @throws Error from "vantorel::BiquadCascade::filter" for an out too short or
+     *         overlapping */
     void filter(Span<const float> in, Span<float> out) {
         IirLowLevel::filter(in, out, "vantorel::BiquadCascade::filter");
     }
     /** Clears the delay line. */
     void reset() { IirLowLevel::reset(); }
-    /** The normalised coefficients, as zelsIirlInitBq leaves them. */
+    /** @return the normalised coefficients, as zelsIirlInitBq leaves them */
     Span<const float> taps() const noexcept { return IirLowLevel::taps(); }
-    /** The delay values w1, w2 of each section: read to save the state, write to restore. */
+    /** @return the delay values w1, w2 of each section: read them to save the state, write
+     *          them to restore it */
     Span<float> delayLine() noexcept { return IirLowLevel::delayLine(); }
-    /** @copydoc delayLine() */
+    /** @return the delay values w1, w2 of each section */
     Span<const float> delayLine() const noexcept { return IirLowLevel::delayLine(); }
 };
 
@@ -548,7 +590,9 @@ class IirObject {
                   "IirObject filters float or ComplexFloat samples");
 
   public:
-    /** A direct-form filter b0..bN / a0..aN (2N + 2 coefficients, numerator first).
+    /** A direct-form filter b0..bN / a0..aN.
+     * @param coefficients  2N + 2 coefficients, numerator first (copied by the library)
+     * @return the filter object
      * @throws Error from "vantorel::IirObject" for an odd or empty count, from the set-up
      *         ("zelsIirInit" or "zelcsIirInit"; StatusNoMemory when no block can be had) */
     static IirObject direct(Span<const float> coefficients) {
@@ -563,7 +607,10 @@ class IirObject {
         g.check();
         return object;
     }
-    /** A cascade of sections b0 b1 b2 a0 a1 a2, one after the other.
+    /** A cascade of biquad sections.
+     * @param sections  b0 b1 b2 a0 a1 a2 of each section, one after the other (copied by
+     *                  the library)
+     * @return the filter object
      * @throws Error from "vantorel::IirObject" for no sections or a count not a multiple of
      *         6, from the set-up ("zelsIirInitBq" or "zelcsIirInitBq") */
     static IirObject biquads(Span<const float> sections) {
@@ -578,9 +625,12 @@ class IirObject {
         g.check();
         return object;
     }
-    /** Takes over the other object's blocks; the other is left without a filter. */
+    /** Takes over the other object's blocks; the other is left without a filter.
+     * @param other  the object to take over */
     IirObject(IirObject&& other) noexcept : state_(other.state_) { other.state_.marker = 0; }
-    /** @copydoc IirObject(IirObject&&) */
+    /** Releases this object's blocks and takes over the other's.
+     * @param other  the object to take over
+     * @return this object */
     IirObject& operator=(IirObject&& other) noexcept {
         if (this != &other) {
             release();
@@ -591,13 +641,15 @@ class IirObject {
     }
     /** Not copyable: the blocks belong to one object. */
     IirObject(const IirObject&) = delete;
-    /** @copydoc IirObject(const IirObject&) */
+    /** Not copyable: the blocks belong to one object.
+     * @return nothing: it does not exist */
     IirObject& operator=(const IirObject&) = delete;
     /** Releases the library's blocks (zelIirFree). */
     ~IirObject() { release(); }
 
-    /** Filters in.size() samples into out (at least as long, not overlapping in); the delay
-     * line carries on (zelsbIir or zelcsbIir).
+    /** Filters one block (zelsbIir or zelcsbIir); the delay line carries on.
+     * @param in   the samples
+     * @param out  at least in.size() elements, not overlapping in
      * @throws Error from "vantorel::IirObject::filter" for an out too short or overlapping
      *         in, or for a moved-from object; the kernel's report otherwise */
     void filter(Span<const Sample> in, Span<Sample> out) {
@@ -612,7 +664,7 @@ class IirObject {
             zelcsbIir(&state_, in.data(), out.data(), numIters);
         g.check();
     }
-    /** The C record, for calls that this interface does not wrap. */
+    /** @return the C record, for calls that this interface does not wrap */
     const IirState& state() const noexcept { return state_; }
 
   private:
@@ -638,7 +690,8 @@ class IirObject {
  * its own samples. */
 class Fft {
   public:
-    /** The tables of `order` (0 to 29), built unless they exist.
+    /** The tables of an order, built unless they exist.
+     * @param order  0 to 29: transforms of 2^order samples
      * @throws Error from "zelsRealFft" or "zelsCcsFft": an order out of 0..31, or
      *         StatusNoMemory (always for orders 30 and 31) */
     explicit Fft(int32_t order) : order_(order) {
@@ -649,9 +702,13 @@ class Fft {
         g.check();
         usersOf(order).fetch_add(1);
     }
-    /** Shares the tables of the other's order. */
+    /** Shares the tables of the other's order.
+     * @param other  the Fft to share with */
     Fft(const Fft& other) noexcept : order_(other.order_) { usersOf(order_).fetch_add(1); }
-    /** @copydoc Fft(const Fft&) */
+    /** Shares the tables of the other's order, releasing its own if it was the last Fft
+     * of its order.
+     * @param other  the Fft to share with
+     * @return this Fft */
     Fft& operator=(const Fft& other) noexcept {
         if (this != &other) {
             usersOf(other.order_).fetch_add(1);
@@ -663,18 +720,19 @@ class Fft {
     /** Releases the tables when it is the last Fft of its order. */
     ~Fft() { release(); }
 
-    /** The order. */
+    /** @return the order */
     int32_t order() const noexcept { return order_; }
-    /** N = 2^order, the number of samples. */
+    /** @return N = 2^order, the number of samples */
     size_t size() const noexcept { return size_t{1} << order_; }
-    /** Forward transform in place (zelsRealFft, FftForward): the first N elements of samps
-     * in, the N + 2 floats of the CCS spectrum out.
+    /** Forward transform in place (zelsRealFft, FftForward).
+     * @param samps  N samples in, the N + 2 floats of the CCS spectrum out
      * @throws Error from "vantorel::Fft::forward" when samps has fewer than N + 2 elements */
     void forward(Span<float> samps) const {
         run(samps, FftForward, size() + 2, "vantorel::Fft::forward", true);
     }
-    /** Inverse transform in place (zelsCcsFft, FftInverse): the N + 2 floats of a CCS
-     * spectrum in, N samples out, scaled by 1/N unless `scaled` is false (FftNoScale).
+    /** Inverse transform in place (zelsCcsFft, FftInverse).
+     * @param samps   the N + 2 floats of a CCS spectrum in, N samples out
+     * @param scaled  true: scaled by 1/N; false: not scaled (FftNoScale)
      * @throws Error from "vantorel::Fft::inverse" when samps has fewer than N + 2 elements */
     void inverse(Span<float> samps, bool scaled = true) const {
         run(samps, FftInverse | (scaled ? 0 : FftNoScale), size() + 2, "vantorel::Fft::inverse", false);

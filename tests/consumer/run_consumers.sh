@@ -6,7 +6,7 @@
 # each program run under Wine. Settings come from the environment (tests/CMakeLists.txt).
 set -euo pipefail
 : "${SOURCE_DIR:?}" "${BUILD_DIR:?}" "${WORK_DIR:?}" "${PLATFORM:?}" "${VERSION:?}"
-: "${CMAKE:?}" "${CPACK:?}" "${GENERATOR:?}" "${C_COMPILER:?}" "${OBJDUMP:?}"
+: "${CMAKE:?}" "${CPACK:?}" "${GENERATOR:?}" "${C_COMPILER:?}" "${CXX_COMPILER:?}" "${OBJDUMP:?}"
 consumer=$SOURCE_DIR/tests/consumer
 strict=(-std=c99 -Wall -Wextra -Wpedantic -Werror)
 
@@ -74,6 +74,20 @@ pkgconfig_static() {
     "$consumer/embed_consumer.c" -o "$2" $(PKG_CONFIG_PATH=$pcdir pkg-config --static --libs vantorel)
 }
 
+# The C++ example built with -static against the installed vantorel.hpp and libvantorel.a of
+# the tree at $1, into $2, and run (under the emulator in $3, if any).
+cpp_static() {
+  local pcdir out
+  pcdir=$(dirname "$(find "$1" -name vantorel.pc)")
+  # shellcheck disable=SC2046
+  "$CXX_COMPILER" -std=c++17 -Wall -Wextra -Werror -static $(PKG_CONFIG_PATH=$pcdir pkg-config --static --cflags vantorel) \
+    "$SOURCE_DIR/examples/cpp_spectrum.cpp" -o "$2" $(PKG_CONFIG_PATH=$pcdir pkg-config --static --libs vantorel)
+  out=$(${3:-} "$2" | tr -d '\r') || fail "$2 exited with $?"
+  grep -q "^peak at 439.5 Hz" <<<"$out" && grep -q "^caught: zelsRealFft: No working Twd memory (status -4)$" <<<"$out" ||
+    fail "$2: unexpected output '$out'"
+  echo "  ran $2: $(head -1 <<<"$out")"
+}
+
 # Builds with the flags pkg-config gives for the tree at $1, into $2.
 pkgconfig_consumer() {
   local pcdir
@@ -103,6 +117,8 @@ if [ "$PLATFORM" = linux ]; then
   expect_static "$WORK_DIR/tree-cmake/embed_consumer"
   pkgconfig_static "$tree" "$WORK_DIR/tree-pc-static"
   expect_static "$WORK_DIR/tree-pc-static"
+  [ -f "$tree/include/vantorel.hpp" ] || fail "vantorel.hpp not installed"
+  cpp_static "$tree" "$WORK_DIR/tree-cpp"
   expect_refused "$tree"
   pkgconfig_consumer "$tree" "$WORK_DIR/tree-pc"
   LD_LIBRARY_PATH=$libdir expect_run "$WORK_DIR/tree-pc"
@@ -137,6 +153,7 @@ if [ "$PLATFORM" = linux ]; then
   expect_static "$WORK_DIR/deb-cmake/embed_consumer"
   pkgconfig_static "$root/usr" "$WORK_DIR/deb-pc-static"
   expect_static "$WORK_DIR/deb-pc-static"
+  cpp_static "$root/usr" "$WORK_DIR/deb-cpp"
   pkgconfig_consumer "$root/usr" "$WORK_DIR/deb-pc"
   LD_LIBRARY_PATH=$(dirname "$(find "$root" -name "libvantorel.so.$VERSION")") expect_run "$WORK_DIR/deb-pc"
 else
@@ -150,7 +167,7 @@ else
   (cd "$WORK_DIR/unzipped" && "$CMAKE" -E tar xf "$zip")
   tree=$WORK_DIR/unzipped/$(basename "$zip" .zip)
   for f in bin/vantorel.dll lib/libvantorel.dll.a lib/libvantorel.a lib/vantorel.def include/vantorel.h \
-    include/vantorel_embed.h README.md LICENSE; do
+    include/vantorel_embed.h include/vantorel.hpp README.md LICENSE; do
     [ -f "$tree/$f" ] || fail "$f not in $(basename "$zip")"
   done
   check_module -DMODE=pe -DTOOL="$OBJDUMP" -DMODULE="$tree/bin/vantorel.dll"
@@ -171,6 +188,7 @@ else
   run_windows "$WORK_DIR/zip-pc/consumer.exe"
   pkgconfig_static "$tree" "$WORK_DIR/zip-pc/embed_consumer.exe"
   expect_static "$EMULATOR" "$WORK_DIR/zip-pc/embed_consumer.exe"
+  cpp_static "$tree" "$WORK_DIR/zip-pc/cpp_spectrum.exe" "$EMULATOR"
   # A host whose tools make their own import library from the .def.
   mkdir "$WORK_DIR/def"
   "$DLLTOOL" -d "$tree/lib/vantorel.def" -l "$WORK_DIR/def/vantorel-own.a"
