@@ -48,6 +48,19 @@ expect_refused() {
   rm -rf "$dir"
 }
 
+# pkg-config on the .pc files in $1; a tree extracted from Debian packages is read through
+# PKG_CONFIG_SYSROOT_DIR=$sysroot, since its .pc file names the canonical /usr paths.
+sysroot=
+pc() {
+  local dir=$1
+  shift
+  if [ -n "$sysroot" ]; then
+    PKG_CONFIG_PATH=$dir PKG_CONFIG_SYSROOT_DIR=$sysroot pkg-config "$@"
+  else
+    PKG_CONFIG_PATH=$dir pkg-config "$@"
+  fi
+}
+
 # A program linked with -static against libvantorel.a: it loads no vantorel module (on
 # Linux no shared object at all, on Windows system DLLs only) and passes its checks.
 expect_static() {
@@ -70,8 +83,8 @@ pkgconfig_static() {
   local pcdir
   pcdir=$(dirname "$(find "$1" -name vantorel.pc)")
   # shellcheck disable=SC2046
-  "$C_COMPILER" "${strict[@]}" -static $(PKG_CONFIG_PATH=$pcdir pkg-config --static --cflags vantorel) \
-    "$consumer/embed_consumer.c" -o "$2" $(PKG_CONFIG_PATH=$pcdir pkg-config --static --libs vantorel)
+  "$C_COMPILER" "${strict[@]}" -static $(pc "$pcdir" --static --cflags vantorel) \
+    "$consumer/embed_consumer.c" -o "$2" $(pc "$pcdir" --static --libs vantorel)
 }
 
 # The C++ example built with -static against the installed vantorel.hpp and libvantorel.a of
@@ -80,8 +93,8 @@ cpp_static() {
   local pcdir out
   pcdir=$(dirname "$(find "$1" -name vantorel.pc)")
   # shellcheck disable=SC2046
-  "$CXX_COMPILER" -std=c++17 -Wall -Wextra -Werror -static $(PKG_CONFIG_PATH=$pcdir pkg-config --static --cflags vantorel) \
-    "$SOURCE_DIR/examples/cpp_spectrum.cpp" -o "$2" $(PKG_CONFIG_PATH=$pcdir pkg-config --static --libs vantorel)
+  "$CXX_COMPILER" -std=c++17 -Wall -Wextra -Werror -static $(pc "$pcdir" --static --cflags vantorel) \
+    "$SOURCE_DIR/examples/cpp_spectrum.cpp" -o "$2" $(pc "$pcdir" --static --libs vantorel)
   out=$(${3:-} "$2" | tr -d '\r') || fail "$2 exited with $?"
   grep -q "^peak at 439.5 Hz" <<<"$out" && grep -q "^caught: zelsRealFft: No working Twd memory (status -4)$" <<<"$out" ||
     fail "$2: unexpected output '$out'"
@@ -92,10 +105,10 @@ cpp_static() {
 pkgconfig_consumer() {
   local pcdir
   pcdir=$(dirname "$(find "$1" -name vantorel.pc)")
-  [ "$(PKG_CONFIG_PATH=$pcdir pkg-config --modversion vantorel)" = "$VERSION" ] || fail "pkg-config version"
+  [ "$(pc "$pcdir" --modversion vantorel)" = "$VERSION" ] || fail "pkg-config version"
   # shellcheck disable=SC2046
-  "$C_COMPILER" "${strict[@]}" $(PKG_CONFIG_PATH=$pcdir pkg-config --cflags vantorel) "$consumer/consumer.c" \
-    -o "$2" $(PKG_CONFIG_PATH=$pcdir pkg-config --libs vantorel)
+  "$C_COMPILER" "${strict[@]}" $(pc "$pcdir" --cflags vantorel) "$consumer/consumer.c" \
+    -o "$2" $(pc "$pcdir" --libs vantorel)
 }
 
 rm -rf "$WORK_DIR"
@@ -112,6 +125,7 @@ if [ "$PLATFORM" = linux ]; then
   [ "$(readlink "$libdir/libvantorel.so")" = "libvantorel.so.${VERSION%%.*}" ] || fail "development link"
   [ -f "$tree/include/vantorel.h" ] || fail "header not installed"
   [ -f "$tree/include/vantorel_embed.h" ] && [ -f "$libdir/libvantorel.a" ] || fail "static library not installed"
+  grep -qx "prefix=$tree" "$libdir/pkgconfig/vantorel.pc" || fail "the .pc file does not name $tree"
   cmake_consumer "$tree" "$WORK_DIR/tree-cmake"
   expect_run "$WORK_DIR/tree-cmake/consumer"
   expect_static "$WORK_DIR/tree-cmake/embed_consumer"
@@ -143,11 +157,30 @@ if [ "$PLATFORM" = linux ]; then
   grep -q "^libc6 " <<<"$(dpkg-deb -f "$runtime" Depends)" || fail "Depends of $runtime"
   shlibs=$(dpkg-deb --ctrl-tarfile "$runtime" | tar -xO ./shlibs)
   grep -q "^libvantorel ${VERSION%%.*} libvantorel${VERSION%%.*} " <<<"$shlibs" || fail "shlibs: $shlibs"
+  # ldconfig runs through the trigger; no maintainer script is left.
+  [ "$(dpkg-deb --ctrl-tarfile "$runtime" | tar -xO ./triggers)" = "activate-noawait ldconfig" ] || fail "triggers"
+  if dpkg-deb --ctrl-tarfile "$runtime" | tar -t | grep -Eq "postinst|postrm"; then fail "maintainer scripts"; fi
+  # The documentation package: changelog, the examples' sources, the HTML reference if built.
+  doc=$(echo "$WORK_DIR"/deb/libvantorel-doc_"$VERSION"_all.deb)
+  [ -f "$doc" ] || fail "no documentation package: $(ls "$WORK_DIR/deb")"
+  doc_files=$(dpkg-deb -c "$doc")
+  wanted=(/usr/share/doc/libvantorel-doc/changelog.gz /usr/share/doc/libvantorel-doc/examples/cpp_spectrum.cpp)
+  [ -f "$BUILD_DIR/reference/html/index.html" ] && wanted+=(/usr/share/doc/libvantorel-doc/html/index.html)
+  for f in "${wanted[@]}"; do grep -q "$f\$" <<<"$doc_files" || fail "$f not in $doc"; done
+  if command -v lintian >/dev/null; then
+    echo "== lintian"
+    lintian --fail-on error,warning "$runtime" "$dev" "$doc" 2>&1 | grep -v "root privileges" || true
+    lintian --fail-on error,warning "$runtime" "$dev" "$doc" >/dev/null 2>&1 || fail "lintian"
+  else
+    echo "== lintian is not installed: the packages are not checked"
+  fi
   root=$WORK_DIR/root
   dpkg -x "$runtime" "$root"
   dpkg -x "$dev" "$root"
   check_module -DMODE=elf -DTOOL="$NM" -DOBJDUMP="$OBJDUMP" -DSONAME="libvantorel.so.${VERSION%%.*}" \
     -DMODULE="$(find "$root" -name "libvantorel.so.$VERSION")"
+  grep -qx "prefix=/usr" "$(find "$root" -name vantorel.pc)" || fail "the packaged .pc file does not name /usr"
+  sysroot=$root
   cmake_consumer "$root/usr" "$WORK_DIR/deb-cmake"
   expect_run "$WORK_DIR/deb-cmake/consumer"
   expect_static "$WORK_DIR/deb-cmake/embed_consumer"
