@@ -82,13 +82,12 @@ family of functions, and the sources of the example programs.")
   find_program(VANTOREL_DOXYGEN doxygen)
   if(VANTOREL_DOXYGEN)
     # The reference as scripts/docs.sh builds it, into this build directory.
+    file(GLOB _reference_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/* ${CMAKE_SOURCE_DIR}/include/*)
     add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/reference/html/index.html
                        COMMAND ${CMAKE_COMMAND} -DDOXYGEN=${VANTOREL_DOXYGEN} -DOUT=${CMAKE_BINARY_DIR}/reference
                                -P ${CMAKE_SOURCE_DIR}/cmake/reference.cmake
                        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-                       DEPENDS ${CMAKE_SOURCE_DIR}/docs/Doxyfile ${CMAKE_SOURCE_DIR}/include/vantorel.h
-                               ${CMAKE_SOURCE_DIR}/include/vantorel_embed.h ${CMAKE_SOURCE_DIR}/include/vantorel.hpp
-                       VERBATIM)
+                       DEPENDS ${_reference_sources} ${CMAKE_SOURCE_DIR}/cmake/reference.cmake VERBATIM)
     add_custom_target(reference ALL DEPENDS ${CMAKE_BINARY_DIR}/reference/html/index.html)
     install(DIRECTORY ${CMAKE_BINARY_DIR}/reference/html DESTINATION ${_doc}/libvantorel-doc
             COMPONENT Documentation)
