@@ -35,7 +35,16 @@ This package holds the shared library.")
   # Depends on the C library versions found by dpkg-shlibdeps; a shlibs file for the
   # packages built against this one; ldconfig through the trigger of cmake/debian/triggers,
   # put in place of cpack's own maintainer scripts after packaging.
-  set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+  if(CMAKE_CROSSCOMPILING)
+    # dpkg-shlibdeps knows only the host's libraries. Every C library symbol of the arm64
+    # build has version 2.17 (the first for aarch64) or older; tests/consumer checks that.
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+      set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libc6 (>= 2.17)")
+    endif()
+  else()
+    set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+  endif()
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
   set(CPACK_VANTOREL_TRIGGERS ${CMAKE_SOURCE_DIR}/cmake/debian/triggers)
   set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/debian_triggers.cmake)
