@@ -1,5 +1,6 @@
-# IIR filters over the library's filter objects: direct form and biquad cascades, for real and
-# complex blocks, with the delay line carried from block to block.
+# IIR filters, direct form and biquad cascades, for one channel or many: filter objects that
+# carry their delay lines from block to block (readable as scipy's zi), and the functional
+# lfilter and sosfilt.
 import ctypes
 import weakref
 
@@ -16,142 +17,454 @@ def _leading(value):
 
 
 def _free(state):
-    with _lib.lock:
+    with _lib.serial:
         _lib.lib.zelIirFree(ctypes.byref(state))
 
 
 class _IirBase:
-    """The coefficients, one library filter object, and whether it runs real or complex samples."""
+    """Coefficients normalised by the library into a tap state of our own that every channel
+    shares, one delay line per channel (float32, or complex64 once the filter is complex),
+    and for complex samples one library filter object whose delay line each channel's is
+    swapped into."""
 
-    def __init__(self, taps, size, order, init_real, init_complex):
-        if order * 8 > _MAX_BLOCK_BYTES or taps.nbytes > _MAX_BLOCK_BYTES:
+    def __init__(self, raw, size, order, channels, init_low, init_object):
+        if order * 8 > _MAX_BLOCK_BYTES or raw.nbytes > _MAX_BLOCK_BYTES:
             raise ValueError(f"a filter of order {order} is too large for the library's blocks")
-        self._taps = taps
+        self._raw = raw
         self._size = size
         self._order = order
-        self._init = {False: init_real, True: init_complex}
-        self._complex = False
-        self._make_object()
+        self._init_object = init_object
+        self._shape = _channels(channels)
+        self._taps = raw.copy()
+        self._tap_state = _lib.IirTapState()
+        init_low(_lib.IIR_TYPE_DIRECT, _lib.address(self._taps), size, ctypes.byref(self._tap_state))
+        self._count = int(np.prod(self._shape, dtype=np.int64))
+        self._delay = np.zeros((self._count, order), np.float32)
+        self._object = None
 
-    def _make_object(self):
-        state = _lib.IirState()  # zero-filled, so its marker is not the "set" marker
-        with _lib.lock:
-            self._init[self._complex](
-                _lib.IIR_TYPE_DIRECT, _lib.address(self._taps), self._size, ctypes.byref(state)
-            )
-        self._state = state
-        self._finalizer = weakref.finalize(self, _free, state)
-
-    def _switch(self, to_complex):
-        """Replaces the object by one for the other kind of sample, its delay line cleared."""
-        self._finalizer()
-        self._complex = to_complex
-        self._make_object()
+    # ---- state --------------------------------------------------------------------------
 
     @property
     def order(self):
-        """The number of delay values."""
+        """The number of delay values per channel."""
         return self._order
+
+    @property
+    def channels(self):
+        """The channel shape; () for a single-channel filter."""
+        return self._shape
 
     @property
     def is_complex(self):
         """True once the filter runs complex samples (after a complex block or state)."""
-        return self._complex
+        return self._delay.dtype == np.complex64
 
     @property
     def state(self):
-        """A copy of the delay line: float32 values, or complex64 once the filter is complex."""
-        values = np.empty(self._order, np.complex64 if self._complex else np.float32)
-        if self._order:
-            ctypes.memmove(_lib.address(values), self._state.dlySt.delayLine, values.nbytes)
-        return values
+        """A copy of the delay lines in the library's layout: float32 values, complex64 once
+        the filter is complex, of shape channels + (order,). Settable; a complex state turns
+        the filter complex."""
+        return self._delay.reshape(self._shape + (self._order,)).copy()
 
     @state.setter
     def state(self, values):
         values = np.asarray(values)
         if values.dtype.kind not in "biufc":
             raise TypeError(f"state must hold real or complex numbers, got dtype {values.dtype}")
-        if values.shape != (self._order,):
-            raise ValueError(f"state must hold {self._order} values, got shape {values.shape}")
-        to_complex = values.dtype.kind == "c"
-        if to_complex != self._complex:
-            self._switch(to_complex)
-        values = np.ascontiguousarray(values, np.complex64 if to_complex else np.float32)
-        if self._order:
-            ctypes.memmove(self._state.dlySt.delayLine, _lib.address(values), values.nbytes)
+        shape = self._shape + (self._order,)
+        if values.shape != shape:
+            what = f"{self._order} values" if not self._shape else f"shape {shape}"
+            raise ValueError(f"state must hold {what}, got shape {values.shape}")
+        if values.dtype.kind == "c" and not self.is_complex:
+            self._make_complex()
+        elif values.dtype.kind != "c" and self.is_complex:
+            self._delay = np.zeros(self._delay.shape, np.float32)
+        self._delay[...] = values.reshape(self._delay.shape)
 
     def reset(self):
-        """Clears the delay line, as in a new filter; the kind of sample stays."""
-        if self._order:
-            nbytes = self._order * (8 if self._complex else 4)
-            ctypes.memset(self._state.dlySt.delayLine, 0, nbytes)
+        """Clears the delay lines, as in a new filter; the kind of sample stays."""
+        self._delay[...] = 0
 
-    def filter(self, block):
+    def _make_complex(self):
+        if self._object is None:
+            state = _lib.IirState()  # zero-filled, so its marker is not the "set" marker
+            with _lib.serial, _lib.failures("setting up a complex filter"):
+                self._init_object(_lib.IIR_TYPE_DIRECT, _lib.address(self._raw), self._size, ctypes.byref(state))
+            self._object = state
+            self._finalizer = weakref.finalize(self, _free, state)
+        self._delay = self._delay.astype(np.complex64)
+
+    # ---- filtering ----------------------------------------------------------------------
+
+    def filter(self, block, axis=-1):
         """Filters one block and returns the outputs, continuing the signal of earlier blocks.
 
-        Real blocks give float32 outputs. A complex block gives complex64 outputs (real and
-        imaginary parts filtered apart with the same coefficients) and turns the filter complex:
-        later real blocks are then taken as complex samples with zero imaginary parts.
+        Parameters
+        ----------
+        block : array_like
+            Samples, the shape `channels` besides `axis`. Real blocks give float32 outputs.
+            A complex block gives complex64 outputs (real and imaginary parts filtered apart
+            with the same coefficients) and turns the filter complex: later real blocks are
+            then taken as complex samples with zero imaginary parts.
+        axis : int, optional
+            The sample axis (default -1).
+
+        Returns
+        -------
+        numpy.ndarray
+            The outputs, the block's shape.
         """
-        if _lib.is_complex(block) and not self._complex:
-            self.state = self.state.astype(np.complex64)
-        if self._complex:
-            x = _lib.complex_vector(block, "block")
-            run = _lib.lib.zelcsbIir
-        else:
-            x = _lib.real_vector(block, "block")
-            run = _lib.lib.zelsbIir
-        y = np.empty_like(x)
-        if x.size:
-            with _lib.lock:
-                run(ctypes.byref(self._state), _lib.address(x), _lib.address(y), x.size)
-        return y
+        if _lib.is_complex(block) and not self.is_complex:
+            self._make_complex()
+        dtype = np.complex64 if self.is_complex else np.float32
+        rows = _lib.Rows(block, axis, "block", "biufc" if self.is_complex else "biuf", dtype)
+        if rows.lead != self._shape:
+            raise ValueError(
+                f"block must have shape channels {self._shape} besides axis {axis}, got {rows.lead}"
+            )
+        y = np.empty_like(rows.data)
+        if rows.length:
+            run = self._run_complex if self.is_complex else self._run_real
+            run(rows.data, y)
+        return rows.restore(y)
+
+    def _run_real(self, x, y):
+        delay = _lib.IirDelayState()
+        tap_state = ctypes.byref(self._tap_state)
+        for line, source, destination in zip(
+            _lib.row_addresses(self._delay), _lib.row_addresses(x), _lib.row_addresses(y)
+        ):
+            delay.delayLine = line
+            _lib.lib.zelsbIirl(tap_state, ctypes.byref(delay), source, destination, x.shape[1])
+
+    def _run_complex(self, x, y):
+        nbytes = self._order * 8
+        target = self._object.dlySt.delayLine
+        for line, source, destination in zip(
+            _lib.row_addresses(self._delay), _lib.row_addresses(x), _lib.row_addresses(y)
+        ):
+            if nbytes:
+                ctypes.memmove(target, line, nbytes)
+            _lib.lib.zelcsbIir(ctypes.byref(self._object), source, destination, x.shape[1])
+            if nbytes:
+                ctypes.memmove(line, target, nbytes)
+
+    # ---- copies -------------------------------------------------------------------------
+
+    def __getstate__(self):
+        return {"arguments": self._arguments(), "channels": self._shape, "delay": self._delay.copy()}
+
+    def __setstate__(self, saved):
+        self.__init__(*saved["arguments"], channels=saved["channels"] or None)
+        if saved["delay"].dtype == np.complex64:
+            self._make_complex()
+        self._delay[...] = saved["delay"]
+
+    def _describe(self, text):
+        if self._shape:
+            text += f", channels={self._shape}"
+        if self.is_complex:
+            text += ", complex"
+        return text + ")"
+
+
+def _channels(channels):
+    if channels is None:
+        return ()
+    if isinstance(channels, tuple):
+        shape = tuple(_lib.integer(c, "channels") for c in channels)
+    else:
+        shape = (_lib.integer(channels, "channels"),)
+    if any(c < 1 for c in shape):
+        raise ValueError(f"channels must be positive, got {channels!r}")
+    return shape
+
+
+def _real_coefficients(values, name):
+    values = np.asarray(values)
+    if values.dtype.kind not in "biuf":
+        raise TypeError(f"{name} must hold real numbers, got dtype {values.dtype}")
+    return values
 
 
 class IirFilter(_IirBase):
     """H(z) = (b[0] + b[1] z^-1 + ...) / (a[0] + a[1] z^-1 + ...), in direct form.
 
     The order is max(len(b), len(a)) - 1; the shorter list is padded with zeros. a[0] must be
-    neither zero nor NaN. The state holds the order's partial sums of the transposed direct form,
-    normalised by a[0], as scipy.signal.lfilter's zi and zf do.
+    neither zero nor NaN; b[0] may be 0. The state holds the order's partial sums of the
+    transposed direct form, normalised by a[0]: it is scipy.signal.lfilter's zi.
+
+    Parameters
+    ----------
+    b, a : array_like
+        Numerator and denominator, rounded to float32.
+    channels : int or tuple of int, optional
+        Independent channels, each with its own delay line.
+    zi : array_like, optional
+        The initial state in lfilter's layout, shape channels + (order,); it sets the
+        channels when `channels` is not given.
+
+    Examples
+    --------
+    >>> import vantorel
+    >>> f = vantorel.IirFilter([1.0], [1.0, -0.5])
+    >>> f.filter([1.0, 0.0, 0.0])
+    array([1.  , 0.5 , 0.25], dtype=float32)
+    >>> f.zi
+    array([0.125])
+    >>> f
+    IirFilter(order 1)
     """
 
-    def __init__(self, b, a):
-        b = _lib.real_vector(b, "b")
-        a = _lib.real_vector(a, "a")
+    def __init__(self, b, a, channels=None, zi=None):
+        b = _lib.real_vector(_real_coefficients(b, "b"), "b")
+        a = _lib.real_vector(_real_coefficients(a, "a"), "a")
         if b.size == 0 or a.size == 0:
             raise ValueError("b and a must each hold at least one coefficient")
         if _leading(a[0]):
             raise ValueError(f"a[0] must be neither zero nor NaN as a float32, got {a[0]}")
         order = max(b.size, a.size) - 1
-        taps = np.zeros(2 * order + 2, np.float32)
-        taps[: b.size] = b
-        taps[order + 1 : order + 1 + a.size] = a
+        raw = np.zeros(2 * order + 2, np.float32)
+        raw[: b.size] = b
+        raw[order + 1 : order + 1 + a.size] = a
+        self._b, self._a = b.copy(), a.copy()
+        if zi is not None and channels is None:
+            channels = np.shape(zi)[:-1] or None
         lib = _lib.lib
-        super().__init__(taps, order, order, lib.zelsIirInit, lib.zelcsIirInit)
+        super().__init__(raw, order, order, channels, lib.zelsIirlInit, lib.zelcsIirInit)
+        if zi is not None:
+            self.zi = zi
+
+    def _arguments(self):
+        return (self._b, self._a)
+
+    @property
+    def zi(self):
+        """The state in scipy.signal.lfilter's layout, shape channels + (order,), float64 (or
+        complex128). Settable."""
+        return self.state.astype(np.complex128 if self.is_complex else np.float64)
+
+    @zi.setter
+    def zi(self, values):
+        self.state = values
+
+    def __repr__(self):
+        return self._describe(f"IirFilter(order {self._order}")
+
+
+def _zi_maps(sos32):
+    """For each section, the matrix that turns the library's (w1, w2) into scipy's zi, and
+    the scale between the two: zi = m @ w / k."""
+    b = sos32[:, :3] / sos32[:, 3:4]
+    a = sos32[:, 3:] / sos32[:, 3:4]
+    gains = b[:, 0]
+    k = np.cumprod(gains[::-1])[::-1]
+    b0, b1, b2 = b.T
+    a1, a2 = a[:, 1], a[:, 2]
+    m = np.empty((len(b), 2, 2))
+    m[:, 0, 0] = b1 - b0 * a1
+    m[:, 0, 1] = b2 - b0 * a2
+    m[:, 1, 0] = b2 - b0 * a2
+    m[:, 1, 1] = a1 * b2 - a2 * b1
+    return m, k
 
 
 class BiquadFilter(_IirBase):
     """A cascade of biquad sections given as scipy's sos array, rows b0 b1 b2 a0 a1 a2.
 
-    Each section's b0 and a0 must be neither zero nor NaN as float32 values (the coefficients
-    are normalised by both). The state holds w1, w2 of each section in turn, the last two
-    intermediate values of its direct form II.
+    Each section's b0 and a0 must be neither zero nor NaN as float32 values: the library
+    normalises every section by both, so a section whose numerator starts with zero cannot
+    run in this form (IirFilter runs the same filter in direct form). The state holds w1, w2
+    of each section in turn, the last two intermediate values of its direct form II; `zi`
+    gives the same state in scipy.signal.sosfilt's layout.
+
+    Parameters
+    ----------
+    sos : array_like
+        Sections of shape (n_sections, 6), rounded to float32.
+    channels : int or tuple of int, optional
+        Independent channels, each with its own delay line.
+    zi : array_like, optional
+        The initial state in sosfilt's layout, shape (n_sections,) + channels + (2,); it sets
+        the channels when `channels` is not given.
+
+    Examples
+    --------
+    >>> import numpy as np, vantorel
+    >>> sos = [[0.5, 0.5, 0.0, 1.0, 0.0, 0.0]]
+    >>> f = vantorel.BiquadFilter(sos, channels=2)
+    >>> f.filter(np.array([[1.0, 1.0], [2.0, 0.0]]))
+    array([[0.5, 1. ],
+           [1. , 1. ]], dtype=float32)
+    >>> f.zi.shape
+    (1, 2, 2)
+    >>> f
+    BiquadFilter(1 sections, channels=(2,))
     """
 
-    def __init__(self, sos):
-        sos = np.asarray(sos)
-        if sos.dtype.kind not in "biuf":
-            raise TypeError(f"sos must hold real numbers, got dtype {sos.dtype}")
+    def __init__(self, sos, channels=None, zi=None):
+        sos = _real_coefficients(sos, "sos")
         if sos.ndim != 2 or sos.shape[1] != 6 or sos.shape[0] == 0:
             raise ValueError(f"sos must have shape (sections, 6) with sections >= 1, got {sos.shape}")
-        taps = np.array(sos, np.float32).reshape(-1)
+        raw = np.array(sos, np.float32).reshape(-1)
         for s in range(sos.shape[0]):
-            for name, value in (("b0", taps[6 * s]), ("a0", taps[6 * s + 3])):
+            for name, value in (("b0", raw[6 * s]), ("a0", raw[6 * s + 3])):
                 if _leading(value):
-                    raise ValueError(
-                        f"section {s}: {name} must be neither zero nor NaN as a float32, got {value}"
+                    why = (
+                        "the library's biquad form divides each section's numerator by its b0; "
+                        "run this filter in direct form with IirFilter(*scipy.signal.sos2tf(sos))"
+                        if name == "b0" and value == 0
+                        else "the library divides by it"
                     )
-        lib = _lib.lib
+                    raise ValueError(
+                        f"section {s}: {name} must be neither zero nor NaN as a float32, got {value}: {why}"
+                    )
+        self._sos = raw.reshape(-1, 6).copy()
         sections = sos.shape[0]
-        super().__init__(taps, sections, 2 * sections, lib.zelsIirInitBq, lib.zelcsIirInitBq)
+        if zi is not None and channels is None:
+            channels = np.shape(zi)[1:-1] or None
+        lib = _lib.lib
+        super().__init__(raw, sections, 2 * sections, channels, lib.zelsIirlInitBq, lib.zelcsIirInitBq)
+        if zi is not None:
+            self.zi = zi
+
+    def _arguments(self):
+        return (self._sos,)
+
+    @property
+    def zi(self):
+        """The state in scipy.signal.sosfilt's layout, shape (n_sections,) + channels + (2,),
+        float64 (or complex128), converted from the library's direct form II values.
+        Settable; a state that no direct form II values give (a section whose zeros cancel
+        its poles) is refused."""
+        m, k = _zi_maps(self._sos.astype(np.float64))
+        w = self._delay.astype(np.complex128 if self.is_complex else np.float64)
+        w = w.reshape(self._count, -1, 2).transpose(1, 0, 2)  # sections, channels, (w1, w2)
+        zi = np.einsum("sij,scj->sci", m, w) / k[:, None, None]
+        return zi.reshape((len(k),) + self._shape + (2,))
+
+    @zi.setter
+    def zi(self, values):
+        values = np.asarray(values)
+        if values.dtype.kind not in "biufc":
+            raise TypeError(f"zi must hold real or complex numbers, got dtype {values.dtype}")
+        sections = self._sos.shape[0]
+        shape = (sections,) + self._shape + (2,)
+        if values.shape != shape:
+            raise ValueError(f"zi must have shape {shape}, got {values.shape}")
+        m, k = _zi_maps(self._sos.astype(np.float64))
+        target = values.reshape(sections, self._count, 2)
+        w = np.empty(target.shape, np.complex128 if values.dtype.kind == "c" else np.float64)
+        for s in range(sections):
+            solution, *_ = np.linalg.lstsq(m[s], target[s].T, rcond=None)
+            scale = np.max(np.abs(target[s])) + np.max(np.abs(m[s])) * np.max(np.abs(solution), initial=0)
+            if np.max(np.abs(m[s] @ solution - target[s].T), initial=0) > 1e-9 * scale:
+                raise ValueError(
+                    f"zi of section {s} is no state of the library's direct form II: the "
+                    "section's zeros cancel one of its poles"
+                )
+            w[s] = solution.T * k[s]
+        self.state = w.transpose(1, 0, 2).reshape(self._shape + (self._order,))
+
+    def __repr__(self):
+        return self._describe(f"BiquadFilter({self._sos.shape[0]} sections")
+
+
+# ---- Functional forms -----------------------------------------------------------------------
+
+
+def _state_in(zi, rows, length, name):
+    """zi in scipy's layout (the state's length at the sample axis) as channels + (length,)."""
+    zi = np.asarray(zi)
+    expected = list(rows.lead)
+    expected.insert(rows.axis, length)
+    if zi.shape != tuple(expected):
+        raise ValueError(f"{name} must have shape {tuple(expected)}, got {zi.shape}")
+    return np.moveaxis(zi, rows.axis, -1)
+
+
+def lfilter(b, a, x, axis=-1, zi=None):
+    """Filter data along one axis with an IIR filter in direct form, as scipy.signal.lfilter.
+
+    Parameters
+    ----------
+    b, a : array_like
+        Numerator and denominator (1-D), rounded to float32; a[0] neither zero nor NaN.
+    x : array_like
+        Samples of any shape, real (float32) or complex (complex64).
+    axis : int, optional
+        The sample axis (default -1).
+    zi : array_like, optional
+        Initial state: the shape of x with max(len(a), len(b)) - 1 along `axis`.
+
+    Returns
+    -------
+    y : numpy.ndarray
+        float32 or complex64 outputs, the shape of x.
+    zf : numpy.ndarray
+        The final state, the shape of zi; returned only when zi is given.
+
+    Examples
+    --------
+    >>> import vantorel
+    >>> vantorel.lfilter([1.0], [1.0, -0.5], [1.0, 1.0, 1.0])
+    array([1.  , 1.5 , 1.75], dtype=float32)
+    >>> y, zf = vantorel.lfilter([1.0], [1.0, -0.5], [1.0, 1.0], zi=[1.0])
+    >>> y, zf
+    (array([2. , 2. ], dtype=float32), array([1.]))
+    """
+    rows = _lib.Rows(x, axis, "x", "biufc", np.complex64 if _lib.is_complex(x) else np.float32)
+    f = IirFilter(b, a, channels=rows.lead or None)
+    if zi is not None:
+        f.zi = _state_in(zi, rows, f.order, "zi")
+    y = rows.restore(f.filter(rows.data.reshape(rows.lead + (rows.length,))).reshape(rows.count, rows.length))
+    if zi is None:
+        return y
+    return y, np.moveaxis(f.zi, -1, rows.axis)
+
+
+def sosfilt(sos, x, axis=-1, zi=None):
+    """Filter data along one axis with a cascade of biquad sections, as scipy.signal.sosfilt.
+
+    Parameters
+    ----------
+    sos : array_like
+        Sections of shape (n_sections, 6), rows b0 b1 b2 a0 a1 a2, rounded to float32;
+        b0 and a0 of each section neither zero nor NaN.
+    x : array_like
+        Samples of any shape, real (float32) or complex (complex64).
+    axis : int, optional
+        The sample axis (default -1).
+    zi : array_like, optional
+        Initial state of shape (n_sections, ..., 2, ...): the shape of x with 2 along
+        `axis`, behind the sections.
+
+    Returns
+    -------
+    y : numpy.ndarray
+        float32 or complex64 outputs, the shape of x.
+    zf : numpy.ndarray
+        The final state, the shape of zi; returned only when zi is given.
+
+    Examples
+    --------
+    >>> import numpy as np, vantorel
+    >>> sos = vantorel.sosfilt_zi([[1.0, 0.0, 0.0, 1.0, -0.5, 0.0]])
+    >>> y, zf = vantorel.sosfilt([[1.0, 0.0, 0.0, 1.0, -0.5, 0.0]], np.ones(3), zi=sos)
+    >>> y
+    array([2., 2., 2.], dtype=float32)
+    """
+    rows = _lib.Rows(x, axis, "x", "biufc", np.complex64 if _lib.is_complex(x) else np.float32)
+    f = BiquadFilter(sos, channels=rows.lead or None)
+    if zi is not None:
+        zi = np.asarray(zi)
+        sections = f.order // 2
+        if zi.ndim != len(rows.lead) + 2 or zi.shape[0] != sections:
+            expected = list(rows.lead)
+            expected.insert(rows.axis, 2)
+            raise ValueError(f"zi must have shape {(sections,) + tuple(expected)}, got {zi.shape}")
+        f.zi = np.moveaxis(zi, rows.axis + 1, -1)
+    y = rows.restore(f.filter(rows.data.reshape(rows.lead + (rows.length,))).reshape(rows.count, rows.length))
+    if zi is None:
+        return y
+    return y, np.moveaxis(f.zi, -1, rows.axis + 1)
