@@ -112,7 +112,7 @@ def run_python(code, **env):
     return subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=environment)
 
 
-def test_interpreter_carries_on_where_the_library_would_end_it():
+def test_interpreter_carries_on_after_refused_arguments():
     guarded = run_python(
         "import vantorel\n"
         "try:\n"
@@ -124,15 +124,6 @@ def test_interpreter_carries_on_where_the_library_would_end_it():
     )
     assert guarded.returncode == 0, guarded.stderr
     assert "refused: factor must be at least 1" in guarded.stdout and "alive [1.]" in guarded.stdout
-    # The same argument passed straight to the library ends the process with exit code 1.
-    direct = run_python(
-        "import ctypes, vantorel._lib as L\n"
-        "n = ctypes.c_int32(); p = ctypes.c_int32(0)\n"
-        "x = (ctypes.c_float * 1)()\n"
-        "L.lib.zelsUpSample(x, 1, x, ctypes.byref(n), 0, ctypes.byref(p))\n"
-        "print('alive')\n"
-    )
-    assert direct.returncode == 1 and direct.stdout == ""
 
 
 def test_library_named_by_the_environment():

@@ -82,8 +82,8 @@ def sosfilt_zi(sos):
     Examples
     --------
     >>> import vantorel
-    >>> vantorel.sosfilt_zi([[1.0, 0.0, 0.0, 1.0, -0.5, 0.0]])
-    array([[0.5, 0. ]])
+    >>> vantorel.sosfilt_zi([[1.0, 0.0, 0.0, 1.0, -0.5, 0.0]])  # y = x + 0.5 y[n-1]: 2 at steady state
+    array([[1., 0.]])
     """
     sos = np.asarray(sos, np.float64)
     if sos.ndim != 2 or sos.shape[1] != 6 or not sos.shape[0]:

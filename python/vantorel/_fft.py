@@ -82,10 +82,11 @@ def rfft(x, n=None, axis=-1, norm=None):
     Examples
     --------
     >>> import numpy as np, vantorel
-    >>> vantorel.rfft([1.0, 0.0, 0.0, 0.0])
-    array([1.+0.j, 1.+0.j, 1.+0.j], dtype=complex64)
-    >>> vantorel.rfft(np.ones((2, 3)), n=4, axis=-1)[1]
-    array([ 3.+0.j,  0.-1.j,  1.+0.j], dtype=complex64)
+    >>> vantorel.rfft([1.0, 2.0, 3.0, 4.0])
+    array([10.+0.j, -2.+2.j, -2.+0.j], dtype=complex64)
+    >>> vantorel.rfft(np.ones((2, 3)), n=4)  # each row padded to 4 samples
+    array([[3.+0.j, 0.-1.j, 1.+0.j],
+           [3.+0.j, 0.-1.j, 1.+0.j]], dtype=complex64)
     >>> vantorel.rfft(np.ones(6))
     Traceback (most recent call last):
     ...

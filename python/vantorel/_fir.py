@@ -374,9 +374,9 @@ def resample_poly(x, up, down, axis=-1, window=("kaiser", 5.0)):
     Examples
     --------
     >>> import numpy as np, vantorel
-    >>> y = vantorel.resample_poly(np.ones(30), 3, 2)
-    >>> y.shape, round(float(y[20]), 4)
-    ((45,), 1.0)
+    >>> y = vantorel.resample_poly(np.ones(40), 3, 2)
+    >>> y.shape, np.abs(y[20:40] - 1).max() < 1e-3  # unit gain away from the ends
+    ((60,), True)
     """
     up = _lib.integer(up, "up")
     down = _lib.integer(down, "down")

@@ -307,18 +307,21 @@ class BiquadFilter(_IirBase):
         if sos.ndim != 2 or sos.shape[1] != 6 or sos.shape[0] == 0:
             raise ValueError(f"sos must have shape (sections, 6) with sections >= 1, got {sos.shape}")
         raw = np.array(sos, np.float32).reshape(-1)
-        for s in range(sos.shape[0]):
-            for name, value in (("b0", raw[6 * s]), ("a0", raw[6 * s + 3])):
-                if _leading(value):
-                    why = (
-                        "the library's biquad form divides each section's numerator by its b0; "
-                        "run this filter in direct form with IirFilter(*scipy.signal.sos2tf(sos))"
-                        if name == "b0" and value == 0
-                        else "the library divides by it"
-                    )
-                    raise ValueError(
-                        f"section {s}: {name} must be neither zero nor NaN as a float32, got {value}: {why}"
-                    )
+        sections = raw.reshape(-1, 6)
+        for column, name in ((0, "b0"), (3, "a0")):
+            bad = (sections[:, column] == 0) | np.isnan(sections[:, column])
+            if bad.any():
+                s = int(np.argmax(bad))
+                value = sections[s, column]
+                why = (
+                    "the library's biquad form divides each section's numerator by its b0; "
+                    "run this filter in direct form with IirFilter(*scipy.signal.sos2tf(sos))"
+                    if name == "b0" and value == 0
+                    else "the library divides by it"
+                )
+                raise ValueError(
+                    f"section {s}: {name} must be neither zero nor NaN as a float32, got {value}: {why}"
+                )
         self._sos = raw.reshape(-1, 6).copy()
         sections = sos.shape[0]
         if zi is not None and channels is None:
@@ -411,7 +414,7 @@ def lfilter(b, a, x, axis=-1, zi=None):
     array([1.  , 1.5 , 1.75], dtype=float32)
     >>> y, zf = vantorel.lfilter([1.0], [1.0, -0.5], [1.0, 1.0], zi=[1.0])
     >>> y, zf
-    (array([2. , 2. ], dtype=float32), array([1.]))
+    (array([2., 2.], dtype=float32), array([1.]))
     """
     rows = _lib.Rows(x, axis, "x", "biufc", np.complex64 if _lib.is_complex(x) else np.float32)
     f = IirFilter(b, a, channels=rows.lead or None)

@@ -13,7 +13,9 @@ import numpy as np
 INT32_MAX = 2**31 - 1
 
 
-_FILE_NAME = "vantorel.dll" if sys.platform == "win32" else "libvantorel.so"
+# The package's own build first (it also has the error controls that make failures
+# recoverable), then a copy of the plain shared library.
+_FILE_NAMES = ("vantorel.dll",) if sys.platform == "win32" else ("libvantorel_python.so", "libvantorel.so")
 
 
 def _find_library():
@@ -23,14 +25,15 @@ def _find_library():
         if not Path(explicit).is_file():
             raise OSError(f"VANTOREL_LIBRARY names {explicit!r}, which is not a file")
         return explicit
-    bundled = Path(__file__).with_name(_FILE_NAME)
-    if bundled.is_file():
-        return str(bundled)
+    for name in _FILE_NAMES:
+        bundled = Path(__file__).with_name(name)
+        if bundled.is_file():
+            return str(bundled)
     found = ctypes.util.find_library("vantorel")
     if found is None:
         raise OSError(
-            f"{_FILE_NAME} not found: set VANTOREL_LIBRARY to its path, install the package with "
-            "a copy of it, or put it on the system's library path"
+            f"{_FILE_NAMES[-1]} not found: set VANTOREL_LIBRARY to its path, install the package "
+            "with a copy of it, or put it on the system's library path"
         )
     return found
 
