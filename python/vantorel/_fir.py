@@ -186,6 +186,18 @@ class FirFilter:
         numpy.ndarray
             float32, the block's shape with the outputs along `axis`.
         """
+        if (
+            type(block) is np.ndarray and block.dtype == np.float32 and block.ndim == 1
+            and not self._shape and not self._pending.shape[1] and block.flags.c_contiguous
+            and self._rate.down == 1 and 0 < block.shape[0] * self._rate.up <= _lib.INT32_MAX
+        ):
+            # One channel, a float32 vector and nothing kept over: straight to the kernel.
+            _lib.axis_index(axis, 1)
+            y = np.empty(block.shape[0] * self._rate.up, np.float32)
+            self._rate.run(self._delay_states[0], block.ctypes.data, y.ctypes.data, block.shape[0])
+            self._inputs += block.shape[0]
+            self._outputs += y.shape[0]
+            return y
         rows = self._rows(block, axis)
         return rows.restore(self._run(rows.data))
 

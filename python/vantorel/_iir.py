@@ -39,8 +39,15 @@ class _IirBase:
         self._tap_state = _lib.IirTapState()
         init_low(_lib.IIR_TYPE_DIRECT, _lib.address(self._taps), size, ctypes.byref(self._tap_state))
         self._count = int(np.prod(self._shape, dtype=np.int64))
-        self._delay = np.zeros((self._count, order), np.float32)
+        self._tap_ref = ctypes.byref(self._tap_state)
+        self._set_delay(np.zeros((self._count, order), np.float32))
         self._object = None
+
+    def _set_delay(self, delay):
+        """Takes `delay` as the channels' delay lines, with a delay-line record for each."""
+        self._delay = delay
+        self._delay_states = [_lib.IirDelayState(line) for line in _lib.row_addresses(delay)]
+        self._delay_refs = [ctypes.byref(d) for d in self._delay_states]
 
     # ---- state --------------------------------------------------------------------------
 
@@ -78,7 +85,7 @@ class _IirBase:
         if values.dtype.kind == "c" and not self.is_complex:
             self._make_complex()
         elif values.dtype.kind != "c" and self.is_complex:
-            self._delay = np.zeros(self._delay.shape, np.float32)
+            self._set_delay(np.zeros(self._delay.shape, np.float32))
         self._delay[...] = values.reshape(self._delay.shape)
 
     def reset(self):
@@ -92,7 +99,7 @@ class _IirBase:
                 self._init_object(_lib.IIR_TYPE_DIRECT, _lib.address(self._raw), self._size, ctypes.byref(state))
             self._object = state
             self._finalizer = weakref.finalize(self, _free, state)
-        self._delay = self._delay.astype(np.complex64)
+        self._set_delay(self._delay.astype(np.complex64))
 
     # ---- filtering ----------------------------------------------------------------------
 
@@ -114,6 +121,16 @@ class _IirBase:
         numpy.ndarray
             The outputs, the block's shape.
         """
+        if (
+            type(block) is np.ndarray and block.dtype == np.float32 and block.ndim == 1
+            and not self._shape and self._delay.dtype == np.float32 and block.flags.c_contiguous
+        ):
+            # One real channel in a float32 vector: straight to the kernel.
+            _lib.axis_index(axis, 1)
+            y = np.empty_like(block)
+            if block.shape[0]:
+                _lib.lib.zelsbIirl(self._tap_ref, self._delay_refs[0], block.ctypes.data, y.ctypes.data, block.shape[0])
+            return y
         if _lib.is_complex(block) and not self.is_complex:
             self._make_complex()
         dtype = np.complex64 if self.is_complex else np.float32
@@ -129,13 +146,9 @@ class _IirBase:
         return rows.restore(y)
 
     def _run_real(self, x, y):
-        delay = _lib.IirDelayState()
-        tap_state = ctypes.byref(self._tap_state)
-        for line, source, destination in zip(
-            _lib.row_addresses(self._delay), _lib.row_addresses(x), _lib.row_addresses(y)
-        ):
-            delay.delayLine = line
-            _lib.lib.zelsbIirl(tap_state, ctypes.byref(delay), source, destination, x.shape[1])
+        run, tap_state, length = _lib.lib.zelsbIirl, self._tap_ref, x.shape[1]
+        for delay, source, destination in zip(self._delay_refs, _lib.row_addresses(x), _lib.row_addresses(y)):
+            run(tap_state, delay, source, destination, length)
 
     def _run_complex(self, x, y):
         nbytes = self._order * 8

@@ -2,6 +2,7 @@
 # prototypes of the exported functions, and the argument conversions shared by the wrappers.
 import ctypes
 import ctypes.util
+import math
 import operator
 import os
 import sys
@@ -340,7 +341,8 @@ def address(a):
 
 
 def axis_index(axis, ndim, name="axis"):
-    axis = integer(axis, name)
+    if type(axis) is not int:
+        axis = integer(axis, name)
     if not -ndim <= axis < ndim:
         raise ValueError(f"{name} {axis} is out of range for an array of {ndim} dimensions")
     return axis % ndim
@@ -359,17 +361,20 @@ class Rows:
         if a.ndim == 0:
             raise ValueError(f"{name} must have at least one dimension")
         self.axis = axis_index(axis, a.ndim)
-        a = np.moveaxis(a, self.axis, -1)
+        self.last = self.axis == a.ndim - 1
+        if not self.last:
+            a = np.moveaxis(a, self.axis, -1)
         self.lead = a.shape[:-1]
         self.length = a.shape[-1]
         if self.length > INT32_MAX:
             raise ValueError(f"{name} has {self.length} samples along axis {axis}, more than 2**31 - 1")
-        self.count = int(np.prod(self.lead, dtype=np.int64))
+        self.count = math.prod(self.lead)
         self.data = np.ascontiguousarray(a, dtype).reshape(self.count, self.length)
 
     def restore(self, y):
         """y, one row per row of data, in the caller's layout."""
-        return np.moveaxis(y.reshape(self.lead + y.shape[1:]), -1, self.axis)
+        y = y.reshape(self.lead + y.shape[1:])
+        return y if self.last else np.moveaxis(y, -1, self.axis)
 
 
 def row_addresses(a):
