@@ -38,3 +38,6 @@ awk '/^```python$/ {on = 1; next} /^```$/ {on = 0} on' README.md > "$example"
 (cd build && "../$env/bin/python" "../$example")
 package=$("$env/bin/python" -c 'import os, vantorel; print(os.path.dirname(vantorel.__file__))')
 "$env/bin/python" -m pytest -q -p no:cacheprovider --doctest-modules "$package" python/tests
+# The same functions over the plain shared library, which loops over rows in Python.
+VANTOREL_LIBRARY="$PWD/$build/bin/libvantorel.so" "$env/bin/python" -m pytest -q -p no:cacheprovider \
+  python/tests/test_scipy_api.py python/tests/test_objects.py python/tests/test_fft.py python/tests/test_threads.py

@@ -107,7 +107,7 @@ def test_upfirdn_length_and_values_as_scipy(rng, ntaps, up, down, length):
     reference = ss.upfirdn(f32(h), x.astype(np.float64), up, down)
     assert y.shape == reference.shape and y.dtype == np.float32
     assert relative_error(y, reference) <= 2 * EPS32
-    # Short rows go through the library together, long ones one by one: the same bits.
+    # Every row has the bits of a call of its own.
     np.testing.assert_array_equal(y, np.stack([vantorel.upfirdn(h, row, up, down) for row in x]))
 
 

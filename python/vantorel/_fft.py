@@ -35,13 +35,16 @@ def _norm(norm):
 
 def _transform(function, samps, order, flags):
     """One library call per row of samps, all rows under one entry of the table gate."""
-    addresses = _lib.row_addresses(samps)
-    if not addresses:
+    if not samps.shape[0]:
         return
     _gate.enter(function, order)
     try:
-        for address in addresses:
-            function(address, order, flags)
+        if _lib.rows_in_library and samps.shape[0] > 1:
+            inverse = int(function is _lib.lib.zelsCcsFft)
+            _lib.lib.zelpyFftRows(inverse, samps.ctypes.data, _lib.row_stride(samps), samps.shape[0], order, flags)
+        else:
+            for address in _lib.row_addresses(samps):
+                function(address, order, flags)
     finally:
         _gate.leave()
 

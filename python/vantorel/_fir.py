@@ -45,9 +45,10 @@ class _Rate:
             st.multiRate = 1
         self.delay_len = -(-taps.size // up) if self.multi_rate else taps.size
 
-    def delay_state(self, line):
-        """A delay state on the float32 array `line` (delay_len values), cleared."""
-        state = _lib.FirDelayState()
+    def delay_state(self, line, state=None):
+        """A delay state on the float32 array `line` (delay_len values), cleared: `state`
+        or a new record."""
+        state = _lib.FirDelayState() if state is None else state
         _lib.lib.zelsFirlInitDlyl(ctypes.byref(self.tap_state), _lib.address(line), ctypes.byref(state))
         _lib.lib.zelsFirlSetDlyl(ctypes.byref(self.tap_state), None, ctypes.byref(state))
         return state
@@ -106,7 +107,10 @@ class FirFilter:
         self._shape = _channels(channels)
         count = int(np.prod(self._shape, dtype=np.int64))
         self._delay = np.zeros((count, self._rate.delay_len), np.float32)
-        self._delay_states = [self._rate.delay_state(line) for line in self._delay]
+        self._delay_records = (_lib.FirDelayState * count)()
+        for record, line in zip(self._delay_records, self._delay):
+            self._rate.delay_state(line, record)
+        self._delay_states = list(self._delay_records)
         self.reset()
 
     @property
@@ -209,7 +213,12 @@ class FirFilter:
         if periods * max(up, down) > _lib.INT32_MAX:
             raise ValueError(f"a block of {data.shape[1]} inputs gives more than 2**31 - 1 samples")
         y = np.empty((data.shape[0], periods * up), np.float32)
-        if periods:
+        if periods and _lib.rows_in_library and data.shape[0] > 1:
+            _lib.lib.zelpyFirRows(
+                ctypes.byref(self._rate.tap_state), self._delay_records, 0, None, 0, data.ctypes.data,
+                _lib.row_stride(data), y.ctypes.data, _lib.row_stride(y), data.shape[0], periods,
+            )
+        elif periods:
             for state, source, destination in zip(
                 self._delay_states, _lib.row_addresses(data), _lib.row_addresses(y)
             ):
@@ -268,36 +277,30 @@ class FirFilter:
         return text + ")"
 
 
-# Rows shorter than this go through a multi-rate filter together in one call (see _upfirdn).
-_SHORT_ROW = 8192
-
-
 def _upfirdn(taps, data, up, down, out_len):
     """The first out_len outputs of zero insertion, filtering and decimation of each row of
-    data (2-D float32), the signal followed by zeros: float32 of shape (rows, out_len)."""
+    data (2-D float32), the signal followed by zeros: float32 of shape (rows, out_len). Each
+    row is a new signal through a cleared delay line: one call for all rows where the library
+    build loops over rows, else one per row."""
     rate = _Rate(taps, up, down, 0, 0)
     count, length = data.shape
     periods = -(-out_len // up)
     y = np.empty((count, out_len), np.float32)
     if count == 0 or out_len == 0:
         return y
-    if rate.multi_rate and length < _SHORT_ROW and rate.delay_len <= length:
-        # Short rows one after the other in one call, each followed by enough zeros to clear
-        # the history and fill whole periods: a multi-rate sum runs one product at a time
-        # from the newest input, so every row gets the bits of a call of its own.
-        stride = -(-max(length + rate.delay_len, periods * down) // down) * down
-        if count * stride * max(1, up) // down <= _lib.INT32_MAX:
-            joined = np.zeros((count, stride), np.float32)
-            joined[:, :length] = data
-            out = np.empty((count, stride // down * up), np.float32)
-            line = np.zeros(rate.delay_len, np.float32)
-            rate.run(rate.delay_state(line), _lib.address(joined), _lib.address(out), count * stride // down)
-            y[...] = out[:, :out_len]
-            return y
     padded = np.zeros((count, periods * down), np.float32)
     used = min(length, periods * down)
     padded[:, :used] = data[:, :used]
     out = np.empty((count, periods * up), np.float32)
+    if _lib.rows_in_library and count > 1:
+        delay = np.empty((count, rate.delay_len), np.float32)
+        records = (_lib.FirDelayState * count)()
+        _lib.lib.zelpyFirRows(
+            ctypes.byref(rate.tap_state), records, 1, delay.ctypes.data, rate.delay_len, padded.ctypes.data,
+            periods * down, out.ctypes.data, periods * up, count, periods,
+        )
+        y[...] = out[:, :out_len]
+        return y
     line = np.zeros(rate.delay_len, np.float32)
     state = rate.delay_state(line)
     for source, destination in zip(_lib.row_addresses(padded), _lib.row_addresses(out)):

@@ -146,6 +146,12 @@ class _IirBase:
         return rows.restore(y)
 
     def _run_real(self, x, y):
+        if _lib.rows_in_library and x.shape[0] > 1:
+            _lib.lib.zelpyIirRows(
+                self._tap_ref, self._delay.ctypes.data, self._order, x.ctypes.data, y.ctypes.data,
+                _lib.row_stride(x), x.shape[0], x.shape[1],
+            )
+            return
         run, tap_state, length = _lib.lib.zelsbIirl, self._tap_ref, x.shape[1]
         for delay, source, destination in zip(self._delay_refs, _lib.row_addresses(x), _lib.row_addresses(y)):
             run(tap_state, delay, source, destination, length)

@@ -167,6 +167,26 @@ for _name, (_restype, _argtypes) in _PROTOTYPES.items():
     _function.argtypes = _argtypes
 
 
+# Loops over the rows of an array, in the package's own library build: one call for all rows.
+rows_in_library = hasattr(lib, "zelpyFftRows")
+if rows_in_library:
+    _isize = ctypes.c_ssize_t
+    for _name, _argtypes in {
+        "zelpyFftRows": [_i32, _ptr, _isize, _i32, _i32, _i32],
+        "zelpyIirRows": [ctypes.POINTER(IirTapState), _ptr, _isize, _ptr, _ptr, _isize, _i32, _i32],
+        "zelpyFirRows": [
+            ctypes.POINTER(FirTapState), _ptr, _i32, _ptr, _isize, _ptr, _isize, _ptr, _isize, _i32, _i32,
+        ],
+    }.items():
+        getattr(lib, _name).restype = None
+        getattr(lib, _name).argtypes = _argtypes
+
+
+def row_stride(a):
+    """The distance of a 2-D array's rows in elements."""
+    return a.strides[0] // a.itemsize
+
+
 # ---- Threads -----------------------------------------------------------------------------
 # ctypes releases the interpreter lock during every call, so calls from several threads run at
 # once. The library allows that for calls that cannot fail, on records and buffers of their own,
