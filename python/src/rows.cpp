@@ -8,8 +8,8 @@
 #define ZELPY_API extern "C" __attribute__((visibility("default")))
 
 // Real or CCS transforms of `rows` rows of floats that start `stride` floats apart.
-ZELPY_API void zelpyFftRows(int32_t inverse, float* samps, std::ptrdiff_t stride, int32_t rows,
-                            int32_t order, int32_t flags) {
+ZELPY_API void zelpyFftRows(int32_t inverse, float* samps, std::ptrdiff_t stride, int32_t rows, int32_t order,
+                            int32_t flags) {
     for (std::ptrdiff_t i = 0; i < rows; ++i) {
         if (inverse)
             zelsCcsFft(samps + i * stride, order, flags);
@@ -21,8 +21,8 @@ ZELPY_API void zelpyFftRows(int32_t inverse, float* samps, std::ptrdiff_t stride
 // One IIR tap state over `rows` channels: delay line i starts delayStride floats after
 // delay line i - 1, input and output row i `stride` floats after row i - 1.
 ZELPY_API void zelpyIirRows(const IirTapState* tapStPtr, float* delay, std::ptrdiff_t delayStride,
-                            const float* inSamps, float* outSamps, std::ptrdiff_t stride,
-                            int32_t rows, int32_t numIters) {
+                            const float* inSamps, float* outSamps, std::ptrdiff_t stride, int32_t rows,
+                            int32_t numIters) {
     for (std::ptrdiff_t i = 0; i < rows; ++i) {
         IirDelayState line{delay + i * delayStride};
         zelsbIirl(tapStPtr, &line, inSamps + i * stride, outSamps + i * stride, numIters);
@@ -34,8 +34,8 @@ ZELPY_API void zelpyIirRows(const IirTapState* tapStPtr, float* delay, std::ptrd
 // delay + i * delayStride: a new signal on every row.
 ZELPY_API void zelpyFirRows(const FirTapState* tapStPtr, FirDelayState* dlyStPtrs, int32_t fresh,
                             float* delay, std::ptrdiff_t delayStride, const float* inSamps,
-                            std::ptrdiff_t inStride, float* outSamps, std::ptrdiff_t outStride,
-                            int32_t rows, int32_t numIters) {
+                            std::ptrdiff_t inStride, float* outSamps, std::ptrdiff_t outStride, int32_t rows,
+                            int32_t numIters) {
     for (std::ptrdiff_t i = 0; i < rows; ++i) {
         if (fresh) {
             zelsFirlInitDlyl(tapStPtr, delay + i * delayStride, dlyStPtrs + i);
