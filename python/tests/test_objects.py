@@ -74,9 +74,27 @@ def test_direct_form_zi_and_leading_zero_numerator(rng):
     assert y[0] == np.float32(zi[0])  # b0 * x[0] adds nothing
 
 
-def test_a_section_with_b0_zero_is_refused_with_the_reason():
-    with pytest.raises(ValueError, match="divides each section's numerator by its b0.*IirFilter"):
-        vantorel.BiquadFilter([[1, 0.5, 0, 1, 0, 0], [0, 1, 0.5, 1, -0.2, 0]])
+# Sections whose numerators start with zeros: a delay held at the cascade's output.
+LEADING_ZEROS = np.array([[0.0, 0.5, 0.25, 1, -0.3, 0.1], [0.2, 0.3, 0.0, 1, 0.4, 0.0], [0, 0, 0.7, 1, 0.1, 0.2]])
+
+
+def test_sections_with_leading_zeros_are_the_same_filter(rng):
+    x = rng.standard_normal((2, 500)).astype(np.float32)
+    reference = ss.sosfilt(f32(LEADING_ZEROS), x.astype(np.float64))
+    y = vantorel.sosfilt(LEADING_ZEROS, x)
+    assert relative_error(y, reference) <= TOL
+    assert not y[:, :3].any()  # three samples of delay
+    # In blocks shorter than the delay (of even lengths, which keep the pairing of samples),
+    # with channels, copied on the way.
+    f = vantorel.BiquadFilter(LEADING_ZEROS, channels=2)
+    parts = [f.filter(x[:, :2]), f.filter(x[:, 2:4])]
+    g = pickle.loads(pickle.dumps(f))
+    parts.append(g.filter(x[:, 4:]))
+    np.testing.assert_array_equal(np.concatenate(parts, axis=1), y)
+    complex_ = vantorel.BiquadFilter(LEADING_ZEROS).filter(x[0] + 1j * x[1])
+    assert relative_error(complex_, reference[0] + 1j * reference[1]) <= TOL
+    with pytest.raises(ValueError, match="zi is not available"):
+        f.zi
 
 
 @pytest.mark.parametrize("up, down, up_phase, down_phase", [(1, 1, 0, 0), (3, 2, 0, 0), (2, 5, 0, 0), (4, 1, 0, 0), (3, 2, 2, 1)])

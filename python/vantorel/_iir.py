@@ -291,11 +291,13 @@ def _zi_maps(sos32):
 class BiquadFilter(_IirBase):
     """A cascade of biquad sections given as scipy's sos array, rows b0 b1 b2 a0 a1 a2.
 
-    Each section's b0 and a0 must be neither zero nor NaN as float32 values: the library
-    normalises every section by both, so a section whose numerator starts with zero cannot
-    run in this form (IirFilter runs the same filter in direct form). The state holds w1, w2
-    of each section in turn, the last two intermediate values of its direct form II; `zi`
-    gives the same state in scipy.signal.sosfilt's layout.
+    The library normalises every section by its a0 and its b0, which must be neither zero
+    nor NaN as float32 values. A section whose numerator starts with zeros is a pure delay
+    times a section that starts with its first non-zero coefficient: that section runs in the
+    cascade and the delay is held at the cascade's output, which gives the same filter
+    exactly (`zi` is then not available; `state`, copies and pickling are). The state holds
+    w1, w2 of each section in turn, the last two intermediate values of its direct form II;
+    `zi` gives the same state in scipy.signal.sosfilt's layout.
 
     Parameters
     ----------
@@ -326,32 +328,66 @@ class BiquadFilter(_IirBase):
         if sos.ndim != 2 or sos.shape[1] != 6 or sos.shape[0] == 0:
             raise ValueError(f"sos must have shape (sections, 6) with sections >= 1, got {sos.shape}")
         raw = np.array(sos, np.float32).reshape(-1)
+        self._sos = raw.reshape(-1, 6).copy()
         sections = raw.reshape(-1, 6)
+        # A numerator b0 = 0, b1, b2 is z^-1 times b1, b2, 0 (and 0, 0, b2 is z^-2 times b2, 0, 0).
+        self._hold = 0
+        for s in np.flatnonzero(sections[:, 0] == 0):
+            shift = 1 if sections[s, 1] != 0 else 2
+            if sections[s, 2] == 0 and shift == 2:
+                raise ValueError(
+                    f"section {s}: the numerator b0 b1 b2 is all zero, so the cascade's output is "
+                    "zero; the library's biquad form needs a non-zero coefficient in each numerator"
+                )
+            sections[s, :3] = np.concatenate((sections[s, shift:3], np.zeros(shift, np.float32)))
+            self._hold += shift
         for column, name in ((0, "b0"), (3, "a0")):
             bad = (sections[:, column] == 0) | np.isnan(sections[:, column])
             if bad.any():
                 s = int(np.argmax(bad))
-                value = sections[s, column]
-                why = (
-                    "the library's biquad form divides each section's numerator by its b0; "
-                    "run this filter in direct form with IirFilter(*scipy.signal.sos2tf(sos))"
-                    if name == "b0" and value == 0
-                    else "the library divides by it"
-                )
                 raise ValueError(
-                    f"section {s}: {name} must be neither zero nor NaN as a float32, got {value}: {why}"
+                    f"section {s}: {name} must be neither zero nor NaN as a float32, got "
+                    f"{sections[s, column]}: the library divides by it"
                 )
-        self._sos = raw.reshape(-1, 6).copy()
         sections = sos.shape[0]
         if zi is not None and channels is None:
             channels = np.shape(zi)[1:-1] or None
         lib = _lib.lib
         super().__init__(raw, sections, 2 * sections, channels, lib.zelsIirlInitBq, lib.zelcsIirInitBq)
+        self._held = np.zeros(self._shape + (self._hold,), np.float32)
         if zi is not None:
             self.zi = zi
 
     def _arguments(self):
         return (self._sos,)
+
+    def filter(self, block, axis=-1):
+        y = super().filter(block, axis)
+        if not self._hold:
+            return y
+        # The delay of the leading zeros: the last outputs wait for the next block.
+        axis = _lib.axis_index(axis, y.ndim)
+        y = np.moveaxis(y, axis, -1)
+        joined = np.concatenate((self._held.astype(y.dtype), y), axis=-1)
+        self._held = joined[..., y.shape[-1] :].copy()
+        return np.moveaxis(np.ascontiguousarray(joined[..., : y.shape[-1]]), -1, axis)
+
+    filter.__doc__ = _IirBase.filter.__doc__
+
+    def reset(self):
+        super().reset()
+        self._held = np.zeros(self._held.shape, self._held.dtype)
+
+    reset.__doc__ = _IirBase.reset.__doc__
+
+    def __getstate__(self):
+        saved = super().__getstate__()
+        saved["held"] = self._held.copy()
+        return saved
+
+    def __setstate__(self, saved):
+        super().__setstate__(saved)
+        self._held = saved["held"].copy()
 
     @property
     def zi(self):
@@ -359,6 +395,7 @@ class BiquadFilter(_IirBase):
         float64 (or complex128), converted from the library's direct form II values.
         Settable; a state that no direct form II values give (a section whose zeros cancel
         its poles) is refused."""
+        self._refuse_zi()
         m, k = _zi_maps(self._sos.astype(np.float64))
         w = self._delay.astype(np.complex128 if self.is_complex else np.float64)
         w = w.reshape(self._count, -1, 2).transpose(1, 0, 2)  # sections, channels, (w1, w2)
@@ -367,6 +404,7 @@ class BiquadFilter(_IirBase):
 
     @zi.setter
     def zi(self, values):
+        self._refuse_zi()
         values = np.asarray(values)
         if values.dtype.kind not in "biufc":
             raise TypeError(f"zi must hold real or complex numbers, got dtype {values.dtype}")
@@ -387,6 +425,13 @@ class BiquadFilter(_IirBase):
                 )
             w[s] = solution.T * k[s]
         self.state = w.transpose(1, 0, 2).reshape(self._shape + (self._order,))
+
+    def _refuse_zi(self):
+        if self._hold:
+            raise ValueError(
+                "zi is not available for sections whose numerator starts with 0: their delay is "
+                "held at the cascade's output, a state that sosfilt's layout does not describe"
+            )
 
     def __repr__(self):
         return self._describe(f"BiquadFilter({self._sos.shape[0]} sections")
