@@ -1,8 +1,8 @@
-# The functional API against its numpy/scipy counterpart on the same float32 input: largest
-# deviation from the peer (relative to the peer's largest magnitude; the peer computes in
-# double, except sosfilt, lfilter and upfirdn, which keep float32 input in float32... see the
-# printed note) and the ratio of medians ours / peer at 1 k, 64 k and 1 M samples and for
-# 8 channels of 64 k samples, measured in the same run.
+# The functional API against its numpy/scipy counterpart: the largest deviation from the peer
+# run in double on the same values (relative to the peer's largest magnitude), and the ratio of
+# medians ours / peer, both given the same float32 array (as a user would call them; scipy
+# keeps float32 in float32), at 1 k, 64 k and 1 M samples and for 8 channels of 64 k samples,
+# measured in the same run.
 #
 #     build/python-env/bin/python python/benchmarks/versus_scipy.py [--quick]
 import os
@@ -62,7 +62,7 @@ def main():
             else:
                 bins = shape[:-1] + (shape[-1] // 2 + 1,)
                 x = (rng.standard_normal(bins) + 1j * rng.standard_normal(bins)).astype(np.complex64)
-            mine, theirs = ours(x), peer(x)
+            mine, theirs = ours(x), peer(x.astype(np.complex128 if kind == "spectrum" else np.float64))
             error = np.max(np.abs(mine - theirs)) / np.max(np.abs(theirs))
             ratio = median_seconds(ours, x, budget) / median_seconds(peer, x, budget)
             cells.append(f" {error:8.1e} {ratio:6.2f}")
