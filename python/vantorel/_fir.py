@@ -337,6 +337,11 @@ def upfirdn(h, x, up=1, down=1, axis=-1):
         float32, the shape of x with ceil(((len - 1) * up + len(h)) / down) samples along
         `axis`, scipy's full length. Each output is one double-precision sum rounded once.
 
+    Raises
+    ------
+    ValueError
+        For an empty h, factors below 1, or more than 2**31 - 1 outputs per row.
+
     Examples
     --------
     >>> import vantorel

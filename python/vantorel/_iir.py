@@ -471,6 +471,13 @@ def lfilter(b, a, x, axis=-1, zi=None):
     zf : numpy.ndarray
         The final state, the shape of zi; returned only when zi is given.
 
+    Raises
+    ------
+    ValueError
+        For a[0] zero or NaN, coefficients that are not 1-D, or a zi of the wrong shape.
+    TypeError
+        For complex coefficients or data that are not numbers.
+
     Examples
     --------
     >>> import vantorel
@@ -513,11 +520,20 @@ def sosfilt(sos, x, axis=-1, zi=None):
     zf : numpy.ndarray
         The final state, the shape of zi; returned only when zi is given.
 
+    Raises
+    ------
+    ValueError
+        For sos not of shape (n_sections, 6), an a0 that is zero or NaN, an all-zero
+        numerator, a zi of the wrong shape, or a zi given for sections whose numerator starts
+        with 0 (see BiquadFilter).
+    TypeError
+        For complex coefficients or data that are not numbers.
+
     Examples
     --------
     >>> import numpy as np, vantorel
-    >>> sos = vantorel.sosfilt_zi([[1.0, 0.0, 0.0, 1.0, -0.5, 0.0]])
-    >>> y, zf = vantorel.sosfilt([[1.0, 0.0, 0.0, 1.0, -0.5, 0.0]], np.ones(3), zi=sos)
+    >>> sos = [[1.0, 0.0, 0.0, 1.0, -0.5, 0.0]]
+    >>> y, zf = vantorel.sosfilt(sos, np.ones(3), zi=vantorel.sosfilt_zi(sos))  # steady from the start
     >>> y
     array([2., 2., 2.], dtype=float32)
     """
