@@ -57,12 +57,25 @@ def main():
     def fft_jobs():
         return [lambda b=b: vantorel.rfft(b) for b in blocks]
 
+    lock = threading.Lock()
+
+    def locked_filter_jobs():
+        """As filter_jobs, each call under one process-wide lock, as the binding once made them."""
+        jobs = filter_jobs()
+
+        def locked(job):
+            with lock:
+                job()
+
+        return [lambda job=job: locked(job) for job in jobs]
+
     load = os.getloadavg()
     print(f"{os.cpu_count()} CPUs, load average {load[0]:.1f} {load[1]:.1f} {load[2]:.1f} at the start")
     print(f"{'work':44s} {'1 thread':>10s} {f'{threads} threads':>10s} {'speed-up':>9s}")
     for label, make in [
         (f"{threads} biquad filters (8 sections), 2^20 samples each", filter_jobs),
         (f"{threads} x 64 rfft of 2^14 samples", fft_jobs),
+        ("the filters, every call under one lock", locked_filter_jobs),
     ]:
         one = median_time(make, 1)
         many = median_time(make, threads)
