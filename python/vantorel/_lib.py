@@ -229,8 +229,9 @@ class TableGate:
 
 
 # Calls that allocate (the complex filter objects' set-up and release) and so may fail, one at
-# a time: a report writes the shared error context.
-serial = threading.Lock()
+# a time: a report writes the shared error context. Reentrant, because a garbage collection
+# inside a set-up may release another filter object on the same thread.
+serial = threading.RLock()
 
 # ---- Recoverable errors ------------------------------------------------------------------
 # A library built for this binding also exports the embedder's error controls: there a failed
