@@ -9,19 +9,6 @@ import numpy as np
 from . import _design, _lib
 
 
-def _channels(channels):
-    """The channel shape: () for one channel, (c,) for an int, a tuple as given."""
-    if channels is None:
-        return ()
-    if isinstance(channels, tuple):
-        shape = tuple(_lib.integer(c, "channels") for c in channels)
-    else:
-        shape = (_lib.integer(channels, "channels"),)
-    if any(c < 1 for c in shape):
-        raise ValueError(f"channels must be positive, got {channels!r}")
-    return shape
-
-
 def _full_length(inputs, taps, up, down, up_phase=0, down_phase=0):
     """Outputs of zero insertion, full convolution and decimation: upfirdn's length."""
     if inputs == 0:
@@ -104,7 +91,7 @@ class FirFilter:
         up, up_phase = _lib.factor_and_phase(up, up_phase, "up", "up_phase")
         down, down_phase = _lib.factor_and_phase(down, down_phase, "down", "down_phase")
         self._rate = _Rate(taps, up, down, up_phase, down_phase)
-        self._shape = _channels(channels)
+        self._shape = _lib.channel_shape(channels)
         count = int(np.prod(self._shape, dtype=np.int64))
         self._delay = np.zeros((count, self._rate.delay_len), np.float32)
         self._delay_records = (_lib.FirDelayState * count)()

@@ -34,7 +34,7 @@ class _IirBase:
         self._size = size
         self._order = order
         self._init_object = init_object
-        self._shape = _channels(channels)
+        self._shape = _lib.channel_shape(channels)
         self._taps = raw.copy()
         self._tap_state = _lib.IirTapState()
         init_low(_lib.IIR_TYPE_DIRECT, _lib.address(self._taps), size, ctypes.byref(self._tap_state))
@@ -185,18 +185,6 @@ class _IirBase:
         if self.is_complex:
             text += ", complex"
         return text + ")"
-
-
-def _channels(channels):
-    if channels is None:
-        return ()
-    if isinstance(channels, tuple):
-        shape = tuple(_lib.integer(c, "channels") for c in channels)
-    else:
-        shape = (_lib.integer(channels, "channels"),)
-    if any(c < 1 for c in shape):
-        raise ValueError(f"channels must be positive, got {channels!r}")
-    return shape
 
 
 def _real_coefficients(values, name):

@@ -361,6 +361,19 @@ def address(a):
     return a.ctypes.data
 
 
+def channel_shape(channels):
+    """The channel shape of a filter: () for one channel, (c,) for an int, a tuple as given."""
+    if channels is None:
+        return ()
+    if isinstance(channels, tuple):
+        shape = tuple(integer(c, "channels") for c in channels)
+    else:
+        shape = (integer(channels, "channels"),)
+    if any(c < 1 for c in shape):
+        raise ValueError(f"channels must be positive, got {channels!r}")
+    return shape
+
+
 def axis_index(axis, ndim, name="axis"):
     if type(axis) is not int:
         axis = integer(axis, name)
