@@ -30,9 +30,18 @@ def cases():
         ("irfft", vantorel.irfft, np.fft.irfft, "spectrum"),
         ("sosfilt 8 sections", lambda x: vantorel.sosfilt(SOS, x), lambda x: ss.sosfilt(sos32, x), "real"),
         ("lfilter order 4", lambda x: vantorel.lfilter(B, A, x), lambda x: ss.lfilter(b32, a32, x), "real"),
-        ("upfirdn 63 taps, 3/2", lambda x: vantorel.upfirdn(TAPS, x, 3, 2), lambda x: ss.upfirdn(taps32, x, 3, 2), "real"),
-        ("resample_poly 160/147", lambda x: vantorel.resample_poly(x, 160, 147),
-         lambda x: ss.resample_poly(x, 160, 147, axis=-1), "real"),
+        (
+            "upfirdn 63 taps, 3/2",
+            lambda x: vantorel.upfirdn(TAPS, x, 3, 2),
+            lambda x: ss.upfirdn(taps32, x, 3, 2),
+            "real",
+        ),
+        (
+            "resample_poly 160/147",
+            lambda x: vantorel.resample_poly(x, 160, 147),
+            lambda x: ss.resample_poly(x, 160, 147, axis=-1),
+            "real",
+        ),
     ]
 
 
@@ -48,8 +57,10 @@ def main():
     budget = 0.05 if quick else 0.3
     rng = np.random.default_rng(1)
     load = os.getloadavg()
-    print(f"{os.cpu_count()} CPUs, load average {load[0]:.1f} {load[1]:.1f} {load[2]:.1f}; numpy {np.__version__}, "
-          f"scipy {__import__('scipy').__version__}; ratio = ours / peer time, medians of the same run")
+    print(
+        f"{os.cpu_count()} CPUs, load average {load[0]:.1f} {load[1]:.1f} {load[2]:.1f}; numpy {np.__version__}, "
+        f"scipy {__import__('scipy').__version__}; ratio = ours / peer time, medians of the same run"
+    )
     header = f"{'function':24s} {'peer':22s}" + "".join(f" {label:>16s}" for label, _ in SIZES)
     print(header)
     print(f"{'':47s}" + "".join(f" {'max err  ratio':>16s}" for _ in SIZES))

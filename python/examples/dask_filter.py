@@ -94,8 +94,14 @@ def spectrogram(x, nperseg, hop):
         return frames_power(frames(block, nperseg, hop)[: per_chunk[i]], nperseg)
 
     return da.map_overlap(
-        chunk, x, depth={0: (0, depth)}, boundary="none", trim=False, dtype=np.float32,
-        chunks=(per_chunk, (nperseg // 2 + 1,)), new_axis=1,
+        chunk,
+        x,
+        depth={0: (0, depth)},
+        boundary="none",
+        trim=False,
+        dtype=np.float32,
+        chunks=(per_chunk, (nperseg // 2 + 1,)),
+        new_axis=1,
     )
 
 
@@ -138,7 +144,10 @@ def run(client, samples=2**21, chunk=2**17):
             resample(signal, resample_taps, up, down),
             vantorel.FirFilter(resample_taps, up, down).filter(x),
         ),
-        f"spectrogram {nperseg}/{hop}": (spectrogram(signal, nperseg, hop), frames_power(frames(x, nperseg, hop), nperseg)),
+        f"spectrogram {nperseg}/{hop}": (
+            spectrogram(signal, nperseg, hop),
+            frames_power(frames(x, nperseg, hop), nperseg),
+        ),
         "IIR 8 sections, state handed on": (iir_chain(signal, sos), vantorel.BiquadFilter(sos).filter(x)),
     }
     computed = dask.compute(*[s[0] for s in stages.values()])
@@ -154,9 +163,13 @@ def main():
 
     samples = int(sys.argv[1]) if len(sys.argv) > 1 else 2**22
     chunk = int(sys.argv[2]) if len(sys.argv) > 2 else 2**18
-    with LocalCluster(n_workers=4, threads_per_worker=1, processes=True, host="127.0.0.1",
-                      dashboard_address=None) as cluster, Client(cluster) as client:
-        print(f"{len(client.scheduler_info()['workers'])} workers at", ", ".join(sorted(client.scheduler_info()["workers"])))
+    with LocalCluster(
+        n_workers=4, threads_per_worker=1, processes=True, host="127.0.0.1", dashboard_address=None
+    ) as cluster, Client(cluster) as client:
+        print(
+            f"{len(client.scheduler_info()['workers'])} workers at",
+            ", ".join(sorted(client.scheduler_info()["workers"])),
+        )
         print(f"{samples} samples in chunks of {chunk}")
         for name, chunks, shape, same in run(client, samples, chunk):
             print(f"{name:34s} {chunks:4d} chunks  output {shape}  bit-identical to one call: {same}")

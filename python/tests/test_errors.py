@@ -32,15 +32,43 @@ BAD_CALLS = [
     (lambda: vantorel.IirFilter([1j], [1]), TypeError, "real numbers"),
     (lambda: vantorel.BiquadFilter(np.ones((2, 5))), ValueError, "shape"),
     (lambda: vantorel.BiquadFilter(np.ones((0, 6))), ValueError, "sections >= 1"),
-    (lambda: vantorel.BiquadFilter([[1, 0, 0, 1, 0, 0], [np.nan, 1, 0, 1, 0, 0]]), ValueError, "section 1: b0"),
-    (lambda: vantorel.sosfilt([[1, 0, 0, 1, 0, 0], [0, 0, 0, 1, 0, 0]], F32), ValueError, "section 1: the numerator b0 b1 b2 is all zero"),
-    (lambda: vantorel.sosfilt([[0, 1, 0, 1, 0, 0]], F32, zi=np.zeros((1, 2))), ValueError, "zi is not available"),
+    (
+        lambda: vantorel.BiquadFilter([[1, 0, 0, 1, 0, 0], [np.nan, 1, 0, 1, 0, 0]]),
+        ValueError,
+        "section 1: b0",
+    ),
+    (
+        lambda: vantorel.sosfilt([[1, 0, 0, 1, 0, 0], [0, 0, 0, 1, 0, 0]], F32),
+        ValueError,
+        "section 1: the numerator b0 b1 b2 is all zero",
+    ),
+    (
+        lambda: vantorel.sosfilt([[0, 1, 0, 1, 0, 0]], F32, zi=np.zeros((1, 2))),
+        ValueError,
+        "zi is not available",
+    ),
     (lambda: vantorel.sosfilt([[1, 0, 0, 1, 0, 0]], F32, zi=np.zeros((1, 3))), ValueError, r"shape \(1, 2\)"),
-    (lambda: vantorel.sosfilt([[1, 0, 0, 1, 0, 0]], np.zeros((3, 8)), zi=np.zeros((1, 2, 2))), ValueError, r"\(1, 3, 2\)"),
-    (lambda: vantorel.lfilter([1, 1], [1], np.zeros((3, 8)), axis=0, zi=np.zeros((3, 1))), ValueError, r"\(1, 8\)"),
+    (
+        lambda: vantorel.sosfilt([[1, 0, 0, 1, 0, 0]], np.zeros((3, 8)), zi=np.zeros((1, 2, 2))),
+        ValueError,
+        r"\(1, 3, 2\)",
+    ),
+    (
+        lambda: vantorel.lfilter([1, 1], [1], np.zeros((3, 8)), axis=0, zi=np.zeros((3, 1))),
+        ValueError,
+        r"\(1, 8\)",
+    ),
     (lambda: vantorel.BiquadFilter([[1, 0.5, 0.5, 1, 0.5, 0.5]], zi=[[1.0, 2.0]]), ValueError, "cancel"),
-    (lambda: vantorel.BiquadFilter([[1, 0, 0, 1, 0, 0]], channels=0), ValueError, "channels must be positive"),
-    (lambda: vantorel.BiquadFilter([[1, 0, 0, 1, 0, 0]], channels=3).filter(np.zeros((2, 5))), ValueError, r"channels \(3,\)"),
+    (
+        lambda: vantorel.BiquadFilter([[1, 0, 0, 1, 0, 0]], channels=0),
+        ValueError,
+        "channels must be positive",
+    ),
+    (
+        lambda: vantorel.BiquadFilter([[1, 0, 0, 1, 0, 0]], channels=3).filter(np.zeros((2, 5))),
+        ValueError,
+        r"channels \(3,\)",
+    ),
     (lambda: vantorel.BiquadFilter([[1, 0, 0, np.nan, 0, 0]]), ValueError, "section 0: a0"),
     (lambda: vantorel.IirFilter([1, 2], [1, 0.5]).filter(np.zeros((2, 2))), ValueError, r"channels \(\)"),
     (lambda: vantorel.IirFilter([1, 2], [1, 0.5]).filter(["x"]), TypeError, "dtype"),
@@ -95,8 +123,11 @@ def test_state_of_a_filter_survives_a_refused_block():
 
 @pytest.mark.parametrize(
     "call",
-    [lambda out: vantorel.sqrt([1, 2, -3], out=out), lambda out: vantorel.threshold([1, 2, 3], 1j, out=out),
-     lambda out: vantorel.scale([1, 2, 3], "2", out=out)],
+    [
+        lambda out: vantorel.sqrt([1, 2, -3], out=out),
+        lambda out: vantorel.threshold([1, 2, 3], 1j, out=out),
+        lambda out: vantorel.scale([1, 2, 3], "2", out=out),
+    ],
     ids=["sqrt", "threshold", "scale"],
 )
 def test_refused_call_leaves_out_untouched(call):
@@ -143,6 +174,8 @@ def test_copy_next_to_the_package_comes_next():
     environment["PYTHONPATH"] = str(Path(vantorel.__file__).parents[1])
     found = subprocess.run(
         [sys.executable, "-c", "import vantorel; print(vantorel.library_path)"],
-        capture_output=True, text=True, env=environment,
+        capture_output=True,
+        text=True,
+        env=environment,
     )
     assert found.returncode == 0 and found.stdout.strip() == str(bundled)

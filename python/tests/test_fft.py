@@ -19,7 +19,7 @@ def bound(order):
 def test_rfft_matches_numpy(rng, order):
     x = rng.standard_normal(2**order).astype(np.float32)
     X = vantorel.rfft(x)
-    assert X.dtype == np.complex64 and X.shape == (2 ** order // 2 + 1,)
+    assert X.dtype == np.complex64 and X.shape == (2**order // 2 + 1,)
     assert rms_error(X, np.fft.rfft(x.astype(np.float64))) <= bound(order)
     assert X[0].imag == 0 and X[-1].imag == 0
 
@@ -99,7 +99,9 @@ def test_norm_modes_as_numpy(rng, norm, order):
     assert rms_error(y, x) <= 2 * bound(order) + 2 * EPS32
 
 
-@pytest.mark.parametrize("shape, axis", [((3, 64), -1), ((64, 5), 0), ((2, 32, 3), 1), ((4, 2, 16), -1)], ids=str)
+@pytest.mark.parametrize(
+    "shape, axis", [((3, 64), -1), ((64, 5), 0), ((2, 32, 3), 1), ((4, 2, 16), -1)], ids=str
+)
 def test_any_axis_gives_each_row_the_bits_of_a_1d_call(rng, shape, axis):
     x = rng.standard_normal(shape).astype(np.float32)
     X = vantorel.rfft(x, axis=axis)

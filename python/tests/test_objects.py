@@ -35,8 +35,10 @@ def test_channels_give_each_channel_the_bits_of_its_own_filter(rng, name):
     blocks = [many.filter(x[..., :150]), many.filter(x[..., 150:])]
     # The same channels with the sample axis first.
     first = MAKERS[name]((2, 3))
-    moved = [first.filter(np.moveaxis(x[..., :150], -1, 0), axis=0),
-             first.filter(np.moveaxis(x[..., 150:], -1, 0), axis=0)]
+    moved = [
+        first.filter(np.moveaxis(x[..., :150], -1, 0), axis=0),
+        first.filter(np.moveaxis(x[..., 150:], -1, 0), axis=0),
+    ]
     for c in np.ndindex(2, 3):
         one = MAKERS[name]()
         for block, other, part in zip(blocks, moved, (x[c][:150], x[c][150:])):
@@ -75,7 +77,9 @@ def test_direct_form_zi_and_leading_zero_numerator(rng):
 
 
 # Sections whose numerators start with zeros: a delay held at the cascade's output.
-LEADING_ZEROS = np.array([[0.0, 0.5, 0.25, 1, -0.3, 0.1], [0.2, 0.3, 0.0, 1, 0.4, 0.0], [0, 0, 0.7, 1, 0.1, 0.2]])
+LEADING_ZEROS = np.array(
+    [[0.0, 0.5, 0.25, 1, -0.3, 0.1], [0.2, 0.3, 0.0, 1, 0.4, 0.0], [0, 0, 0.7, 1, 0.1, 0.2]]
+)
 
 
 def test_sections_with_leading_zeros_are_the_same_filter(rng):
@@ -97,7 +101,9 @@ def test_sections_with_leading_zeros_are_the_same_filter(rng):
         f.zi
 
 
-@pytest.mark.parametrize("up, down, up_phase, down_phase", [(1, 1, 0, 0), (3, 2, 0, 0), (2, 5, 0, 0), (4, 1, 0, 0), (3, 2, 2, 1)])
+@pytest.mark.parametrize(
+    "up, down, up_phase, down_phase", [(1, 1, 0, 0), (3, 2, 0, 0), (2, 5, 0, 0), (4, 1, 0, 0), (3, 2, 2, 1)]
+)
 @pytest.mark.parametrize("ntaps", [1, 6, 31])
 def test_flush_gives_upfirdns_tail(rng, up, down, up_phase, down_phase, ntaps):
     h = rng.standard_normal(ntaps).astype(np.float32)
@@ -114,7 +120,9 @@ def test_flush_gives_upfirdns_tail(rng, up, down, up_phase, down_phase, ntaps):
         np.testing.assert_array_equal(y[: full.size], vantorel.upfirdn(h, x, up, down))
     # flush starts a new signal.
     assert f.flush().size == 0
-    np.testing.assert_array_equal(f.filter(x), vantorel.FirFilter(h, up, down, up_phase, down_phase).filter(x))
+    np.testing.assert_array_equal(
+        f.filter(x), vantorel.FirFilter(h, up, down, up_phase, down_phase).filter(x)
+    )
 
 
 def test_fir_taps_state_and_pending():
@@ -155,4 +163,7 @@ def test_copies_continue_bit_for_bit(rng, name, how):
 def test_reprs():
     assert repr(vantorel.BiquadFilter(SOS)) == "BiquadFilter(3 sections)"
     assert repr(vantorel.IirFilter(B, A, channels=(2, 4))) == "IirFilter(order 4, channels=(2, 4))"
-    assert repr(vantorel.FirFilter([1, 2], 3, 2, 1, 0)) == "FirFilter(2 taps, up=3, down=2, up_phase=1, down_phase=0)"
+    assert (
+        repr(vantorel.FirFilter([1, 2], 3, 2, 1, 0))
+        == "FirFilter(2 taps, up=3, down=2, up_phase=1, down_phase=0)"
+    )

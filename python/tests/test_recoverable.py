@@ -65,7 +65,10 @@ def test_fft_tables_beyond_the_address_space_raise_memoryerror():
         kilobytes=2_621_440,
     )
     assert result.returncode == 0, result.stderr
-    assert "MemoryError: making the tables of 2**28 points failed in the library: zelsRealFft: No working Twd memory" in result.stdout
+    assert (
+        "MemoryError: making the tables of 2**28 points failed in the library: zelsRealFft: No working Twd memory"
+        in result.stdout
+    )
     assert result.stdout.endswith("alive\n")
 
 

@@ -95,7 +95,17 @@ def test_complex_samples_in_the_functional_forms(rng):
 
 
 # (taps, up, down): the factor pairs and filter lengths of scipy's own upfirdn tests.
-UPFIRDN = [(1, 1, 1), (7, 1, 1), (3, 2, 1), (3, 1, 2), (31, 3, 2), (31, 2, 3), (8, 5, 1), (9, 1, 5), (2, 7, 13)]
+UPFIRDN = [
+    (1, 1, 1),
+    (7, 1, 1),
+    (3, 2, 1),
+    (3, 1, 2),
+    (31, 3, 2),
+    (31, 2, 3),
+    (8, 5, 1),
+    (9, 1, 5),
+    (2, 7, 13),
+]
 
 
 @pytest.mark.parametrize("length", [1, 2, 7, 100, 9000])
@@ -124,8 +134,16 @@ def test_upfirdn_along_any_axis(rng, shape, axis):
 @pytest.mark.parametrize("length", [1, 10, 147, 1001])
 @pytest.mark.parametrize(
     "up, down, window",
-    [(3, 2, ("kaiser", 5.0)), (2, 3, ("kaiser", 5.0)), (160, 147, ("kaiser", 5.0)), (1, 4, "hamming"),
-     (5, 1, "hann"), (4, 6, ("kaiser", 8.0)), (3, 1, "blackman"), (2, 1, "array")],
+    [
+        (3, 2, ("kaiser", 5.0)),
+        (2, 3, ("kaiser", 5.0)),
+        (160, 147, ("kaiser", 5.0)),
+        (1, 4, "hamming"),
+        (5, 1, "hann"),
+        (4, 6, ("kaiser", 8.0)),
+        (3, 1, "blackman"),
+        (2, 1, "array"),
+    ],
     ids=str,
 )
 def test_resample_poly_gain_delay_and_length_as_scipy(rng, up, down, window, length):

@@ -41,7 +41,10 @@ def test_transforms_while_other_threads_make_tables(rng):
 
     def work(i):
         order_of_visits = np.random.default_rng(i).permutation(len(orders))
-        return {int(k): (vantorel.rfft(signals[k]), vantorel.irfft(vantorel.rfft(signals[k]))) for k in order_of_visits}
+        return {
+            int(k): (vantorel.rfft(signals[k]), vantorel.irfft(vantorel.rfft(signals[k])))
+            for k in order_of_visits
+        }
 
     results = run_together(work)
     for k, x in enumerate(signals):

@@ -41,7 +41,9 @@ def _transform(function, samps, order, flags):
     try:
         if _lib.rows_in_library and samps.shape[0] > 1:
             inverse = int(function is _lib.lib.zelsCcsFft)
-            _lib.lib.zelpyFftRows(inverse, samps.ctypes.data, _lib.row_stride(samps), samps.shape[0], order, flags)
+            _lib.lib.zelpyFftRows(
+                inverse, samps.ctypes.data, _lib.row_stride(samps), samps.shape[0], order, flags
+            )
         else:
             for address in _lib.row_addresses(samps):
                 function(address, order, flags)

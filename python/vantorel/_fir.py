@@ -41,7 +41,9 @@ class _Rate:
         return state
 
     def run(self, delay_state, source, destination, periods):
-        _lib.lib.zelsbFirl(ctypes.byref(self.tap_state), ctypes.byref(delay_state), source, destination, periods)
+        _lib.lib.zelsbFirl(
+            ctypes.byref(self.tap_state), ctypes.byref(delay_state), source, destination, periods
+        )
 
 
 class FirFilter:
@@ -178,9 +180,14 @@ class FirFilter:
             float32, the block's shape with the outputs along `axis`.
         """
         if (
-            type(block) is np.ndarray and block.dtype == np.float32 and block.ndim == 1
-            and not self._shape and not self._pending.shape[1] and block.flags.c_contiguous
-            and self._rate.down == 1 and 0 < block.shape[0] * self._rate.up <= _lib.INT32_MAX
+            type(block) is np.ndarray
+            and block.dtype == np.float32
+            and block.ndim == 1
+            and not self._shape
+            and not self._pending.shape[1]
+            and block.flags.c_contiguous
+            and self._rate.down == 1
+            and 0 < block.shape[0] * self._rate.up <= _lib.INT32_MAX
         ):
             # One channel, a float32 vector and nothing kept over: straight to the kernel.
             _lib.axis_index(axis, 1)
@@ -202,8 +209,17 @@ class FirFilter:
         y = np.empty((data.shape[0], periods * up), np.float32)
         if periods and _lib.rows_in_library and data.shape[0] > 1:
             _lib.lib.zelpyFirRows(
-                ctypes.byref(self._rate.tap_state), self._delay_records, 0, None, 0, data.ctypes.data,
-                _lib.row_stride(data), y.ctypes.data, _lib.row_stride(y), data.shape[0], periods,
+                ctypes.byref(self._rate.tap_state),
+                self._delay_records,
+                0,
+                None,
+                0,
+                data.ctypes.data,
+                _lib.row_stride(data),
+                y.ctypes.data,
+                _lib.row_stride(y),
+                data.shape[0],
+                periods,
             )
         elif periods:
             for state, source, destination in zip(
@@ -283,8 +299,17 @@ def _upfirdn(taps, data, up, down, out_len):
         delay = np.empty((count, rate.delay_len), np.float32)
         records = (_lib.FirDelayState * count)()
         _lib.lib.zelpyFirRows(
-            ctypes.byref(rate.tap_state), records, 1, delay.ctypes.data, rate.delay_len, padded.ctypes.data,
-            periods * down, out.ctypes.data, periods * up, count, periods,
+            ctypes.byref(rate.tap_state),
+            records,
+            1,
+            delay.ctypes.data,
+            rate.delay_len,
+            padded.ctypes.data,
+            periods * down,
+            out.ctypes.data,
+            periods * up,
+            count,
+            periods,
         )
         y[...] = out[:, :out_len]
         return y

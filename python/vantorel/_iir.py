@@ -96,7 +96,9 @@ class _IirBase:
         if self._object is None:
             state = _lib.IirState()  # zero-filled, so its marker is not the "set" marker
             with _lib.serial, _lib.failures("setting up a complex filter"):
-                self._init_object(_lib.IIR_TYPE_DIRECT, _lib.address(self._raw), self._size, ctypes.byref(state))
+                self._init_object(
+                    _lib.IIR_TYPE_DIRECT, _lib.address(self._raw), self._size, ctypes.byref(state)
+                )
             self._object = state
             self._finalizer = weakref.finalize(self, _free, state)
         self._set_delay(self._delay.astype(np.complex64))
@@ -122,14 +124,20 @@ class _IirBase:
             The outputs, the block's shape.
         """
         if (
-            type(block) is np.ndarray and block.dtype == np.float32 and block.ndim == 1
-            and not self._shape and self._delay.dtype == np.float32 and block.flags.c_contiguous
+            type(block) is np.ndarray
+            and block.dtype == np.float32
+            and block.ndim == 1
+            and not self._shape
+            and self._delay.dtype == np.float32
+            and block.flags.c_contiguous
         ):
             # One real channel in a float32 vector: straight to the kernel.
             _lib.axis_index(axis, 1)
             y = np.empty_like(block)
             if block.shape[0]:
-                _lib.lib.zelsbIirl(self._tap_ref, self._delay_refs[0], block.ctypes.data, y.ctypes.data, block.shape[0])
+                _lib.lib.zelsbIirl(
+                    self._tap_ref, self._delay_refs[0], block.ctypes.data, y.ctypes.data, block.shape[0]
+                )
             return y
         if _lib.is_complex(block) and not self.is_complex:
             self._make_complex()
@@ -148,8 +156,14 @@ class _IirBase:
     def _run_real(self, x, y):
         if _lib.rows_in_library and x.shape[0] > 1:
             _lib.lib.zelpyIirRows(
-                self._tap_ref, self._delay.ctypes.data, self._order, x.ctypes.data, y.ctypes.data,
-                _lib.row_stride(x), x.shape[0], x.shape[1],
+                self._tap_ref,
+                self._delay.ctypes.data,
+                self._order,
+                x.ctypes.data,
+                y.ctypes.data,
+                _lib.row_stride(x),
+                x.shape[0],
+                x.shape[1],
             )
             return
         run, tap_state, length = _lib.lib.zelsbIirl, self._tap_ref, x.shape[1]

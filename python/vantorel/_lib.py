@@ -175,7 +175,17 @@ if rows_in_library:
         "zelpyFftRows": [_i32, _ptr, _isize, _i32, _i32, _i32],
         "zelpyIirRows": [ctypes.POINTER(IirTapState), _ptr, _isize, _ptr, _ptr, _isize, _i32, _i32],
         "zelpyFirRows": [
-            ctypes.POINTER(FirTapState), _ptr, _i32, _ptr, _isize, _ptr, _isize, _ptr, _isize, _i32, _i32,
+            ctypes.POINTER(FirTapState),
+            _ptr,
+            _i32,
+            _ptr,
+            _isize,
+            _ptr,
+            _isize,
+            _ptr,
+            _isize,
+            _i32,
+            _i32,
         ],
     }.items():
         getattr(lib, _name).restype = None

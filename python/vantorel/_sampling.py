@@ -97,5 +97,7 @@ def downsample(x, factor, phase=0, axis=-1):
     if rows.length % factor == 0 and data.size <= _lib.INT32_MAX:
         # Rows of whole periods: one call over all of them keeps the same samples.
         data = data.reshape(1, -1)
-    y, next_phase = _resample(_lib.lib.zelsDownSample, data, count * data.shape[1] // rows.length, factor, phase)
+    y, next_phase = _resample(
+        _lib.lib.zelsDownSample, data, count * data.shape[1] // rows.length, factor, phase
+    )
     return rows.restore(y.reshape(rows.count, count)), next_phase
