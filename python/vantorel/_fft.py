@@ -9,6 +9,7 @@ from . import _lib
 MAX_ORDER = 29
 _NORMS = (None, "backward", "ortho", "forward")
 _gate = _lib.TableGate()
+_SIZES = {2**order: order for order in range(MAX_ORDER + 1)}
 
 
 def _order(n, name):
@@ -100,6 +101,18 @@ def rfft(x, n=None, axis=-1, norm=None):
     a = np.asarray(x)
     if a.dtype.kind not in "biuf":
         raise TypeError(f"rfft takes a real signal, got dtype {a.dtype}")
+    if a.ndim == 1 and n is None and norm is None and a.shape[0] in _SIZES:
+        # One signal of a power-of-two length, the common call: no reshaping.
+        _lib.axis_index(axis, 1)
+        spectrum = np.empty(a.shape[0] // 2 + 1, np.complex64)
+        spectrum.view(np.float32)[: a.shape[0]] = a
+        _transform(
+            _lib.lib.zelsRealFft,
+            spectrum.view(np.float32).reshape(1, -1),
+            _SIZES[a.shape[0]],
+            _lib.FFT_FORWARD,
+        )
+        return spectrum
     norm = _norm(norm)
     rows = _lib.Rows(a, axis, "x", "biuf", np.float32) if a.ndim else None
     if rows is None:

@@ -2,6 +2,7 @@
 # carry their delay lines from block to block (readable as scipy's zi), and the functional
 # lfilter and sosfilt.
 import ctypes
+import math
 import weakref
 
 import numpy as np
@@ -441,6 +442,35 @@ class BiquadFilter(_IirBase):
 
 # ---- Functional forms -----------------------------------------------------------------------
 
+# Filters made by the functional forms, by their coefficients: a new call with the same
+# coefficients shares the normalised tap state (which the library only reads) and gets delay
+# lines of its own.
+_templates = {}
+_OWN = ("_delay", "_delay_states", "_delay_refs", "_object", "_finalizer", "_held", "_shape", "_count")
+
+
+def _filter_like(cls, coefficients, channels):
+    arrays = [np.asarray(c) for c in coefficients]
+    if any(a.dtype.kind not in "biuf" for a in arrays):
+        return cls(*coefficients, channels=channels)  # refused there with the reason
+    key = (cls,) + tuple((a.dtype.str, a.shape, a.tobytes()) for a in arrays)
+    template = _templates.get(key)
+    if template is None:
+        template = cls(*coefficients)
+        if len(_templates) >= 64:
+            _templates.clear()
+        _templates[key] = template
+    f = object.__new__(cls)
+    f.__dict__.update((k, v) for k, v in template.__dict__.items() if k not in _OWN)
+    f._shape = _lib.channel_shape(channels)
+    f._count = math.prod(f._shape)
+    f._set_delay(np.zeros((f._count, f._order), np.float32))
+    f._object = None
+    if cls is BiquadFilter:
+        f._held = np.zeros(f._shape + (f._hold,), np.float32)
+    return f
+
+
 
 def _state_in(zi, rows, length, name):
     """zi in scipy's layout (the state's length at the sample axis) as channels + (length,)."""
@@ -490,7 +520,7 @@ def lfilter(b, a, x, axis=-1, zi=None):
     (array([2., 2.], dtype=float32), array([1.]))
     """
     rows = _lib.Rows(x, axis, "x", "biufc", np.complex64 if _lib.is_complex(x) else np.float32)
-    f = IirFilter(b, a, channels=rows.lead or None)
+    f = _filter_like(IirFilter, (b, a), rows.lead or None)
     if zi is not None:
         f.zi = _state_in(zi, rows, f.order, "zi")
     y = rows.restore(f.filter(rows.data.reshape(rows.lead + (rows.length,))).reshape(rows.count, rows.length))
@@ -540,7 +570,7 @@ def sosfilt(sos, x, axis=-1, zi=None):
     array([2., 2., 2.], dtype=float32)
     """
     rows = _lib.Rows(x, axis, "x", "biufc", np.complex64 if _lib.is_complex(x) else np.float32)
-    f = BiquadFilter(sos, channels=rows.lead or None)
+    f = _filter_like(BiquadFilter, (sos,), rows.lead or None)
     if zi is not None:
         zi = np.asarray(zi)
         sections = f.order // 2
