@@ -318,11 +318,6 @@ def real_vector(x, name="x"):
     return _vector(x, name, "biuf", np.float32)
 
 
-def complex_vector(x, name="x"):
-    """x as a contiguous complex64 vector; a copy only when x is not one already."""
-    return _vector(x, name, "biufc", np.complex64)
-
-
 def is_complex(x):
     return np.asarray(x).dtype.kind == "c"
 
