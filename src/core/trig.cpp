@@ -94,6 +94,16 @@ inline double pow2(int e) {
 
 inline double absD(double v) { return v < 0 ? -v : v; }
 
+// The neighbour of a finite nonzero double one unit in the last place nearer to zero
+// (towardZero) or farther from it.
+inline double nudged(double v, bool towardZero) {
+    uint64_t bits;
+    memcpy(&bits, &v, sizeof bits);
+    bits = towardZero ? bits - 1 : bits + 1;
+    memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
 // The fast path's test: y is within e of the exact value (e a little larger than the
 // proven bound, so that rounding y - e and y + e to double cannot cross a float rounding
 // boundary towards y); when both ends round to the same float, so does the exact value.
@@ -309,8 +319,23 @@ DD angleFromAtan(DD base, bool swap, bool negX) {
     return negX ? add(kPi, neg(base)) : base;
 }
 
+// atan(t) for t = ay/ax < 2^-40: atan(t) = t (1 - e) with 0 < e < 2^-81, and t = q + rho,
+// q = ay/ax rounded to double. A float rounding boundary lies on the double grid, so it
+// can sit between q and atan(t) only if it is q itself; then the side of q that atan(t)
+// lies on decides: rho's sign (exact through the product q ax), or below q when rho = 0,
+// since |rho| >= 2^-77 t whenever it is not 0, far more than t e.
+uint32_t atanOfTinyRatio(double ax, double ay) {
+    const double q = ay / ax;
+    if (bitsOf(static_cast<float>(nudged(q, true))) == bitsOf(static_cast<float>(nudged(q, false))))
+        return bitsOf(static_cast<float>(q));
+    const DD p = twoProd(q, ax);
+    const bool above = ay > p.hi || (ay == p.hi && p.lo < 0);
+    return bitsOf(static_cast<float>(nudged(q, !above)));
+}
+
 uint32_t atan2Accurate(double ax, double ay, bool negX) {
     const bool swap = ay > ax;
+    if (!swap && !negX && ay < ax * 0x1p-40) return atanOfTinyRatio(ax, ay);
     const double num = swap ? ax : ay, den = swap ? ay : ax;
     DD t;
     if (num == den) {
@@ -336,6 +361,11 @@ uint32_t atan2Accurate(double ax, double ay, bool negX) {
 }  // namespace
 
 double sinFast(double x) { return sinPoly(x); }
+
+HalfPiRemainder reduceHalfPi(float phase) {
+    const Reduced red = reduce(bitsOf(phase) & ~kSignBit);
+    return {red.quadrant, red.r.hi, red.r.lo};
+}
 double cosFast(double x) { return cosPoly(x); }
 
 uint32_t sinRoundedBits(double x) {
@@ -389,6 +419,20 @@ uint32_t atan2RoundedBits(float y, float x) {
            (yBits & kSignBit);
 }
 
+namespace {
+
+// Phases below 2^-26 in size.
+constexpr uint32_t kTinyPhaseBits = 0x32800000u;
+
+// sin(p) m for |p| < 2^-26: P = p m is exact in double (the fast path's product), and
+// sin(p) m = P (1 - e) with 0 < e < 2^-53.6, so the exact value lies strictly between P
+// and its double neighbour nearer to zero. P has at most 48 significant bits, so a float
+// rounding boundary other than P itself is at least 32 double units away: the neighbour
+// rounds as the exact value does, below P when P is a boundary.
+uint32_t sineOfTinyTimes(double P) { return bitsOf(static_cast<float>(nudged(P, true))); }
+
+}  // namespace
+
 CartesianBits polarToCartesianBits(float mag, float phase) {
     const uint32_t phaseBits = bitsOf(phase);
     const Reduced red = reduce(phaseBits & ~kSignBit);
@@ -414,7 +458,9 @@ CartesianBits polarToCartesianBits(float mag, float phase) {
     DD sinDD = red.quadrant == 0 ? sd : red.quadrant == 1 ? cd : red.quadrant == 2 ? neg(sd) : neg(cd);
     if (phaseBits & kSignBit) sinDD = neg(sinDD);
     if (!reDone) out.re = roundAccurate(mulD(cosDD, m));
-    if (!imDone) out.im = roundAccurate(mulD(sinDD, m));
+    if (!imDone)
+        out.im =
+            (phaseBits & ~kSignBit) < kTinyPhaseBits ? sineOfTinyTimes(im) : roundAccurate(mulD(sinDD, m));
     return out;
 }
 

@@ -40,4 +40,13 @@ double sinFast(double x);
 double cosFast(double x);
 double atan2Fast(float y, float x);
 
+// |phase| = (4k + quadrant) pi/2 + hi + lo, |hi + lo| <= pi/4 (up to the rounding of pi/4 to
+// float), for a finite phase; hi + lo within 2^-100 relative of the exact remainder.
+struct HalfPiRemainder {
+    int quadrant;
+    double hi;
+    double lo;
+};
+HalfPiRemainder reduceHalfPi(float phase);
+
 }  // namespace vantorel
