@@ -176,27 +176,22 @@ constexpr double kCos[] = {-0x1p-1,
                            0x1.ae7f3e733b81fp-45,
                            -0x1.6827863b97d97p-53};
 
-// sin(x) = x + x z P(z), z = x^2. The term x z P is at most 0.11 |x| and carries a few
-// roundings, the final sum one more: the result is within 3 ulp of double of sin(x).
+// sin(x) = x + x z P(z), z = x^2, P evaluated by Estrin's scheme (pairs of terms, then
+// pairs of pairs) for a short chain of dependent operations. x z P is at most 0.11 |x| and
+// carries a few roundings, the final sum one more: within 3 ulp of double of sin(x).
 inline double sinPoly(double x) {
-    const double z = x * x;
-    const double p =
-        kSin[0] +
-        z * (kSin[1] +
-             z * (kSin[2] + z * (kSin[3] + z * (kSin[4] + z * (kSin[5] + z * (kSin[6] + z * kSin[7]))))));
+    const double z = x * x, z2 = z * z, z4 = z2 * z2;
+    const double p = ((kSin[0] + kSin[1] * z) + z2 * (kSin[2] + kSin[3] * z)) +
+                     z4 * ((kSin[4] + kSin[5] * z) + z2 * (kSin[6] + kSin[7] * z));
     return x + x * z * p;
 }
 
-// cos(x) = 1 + z C(z); z C is at most 0.33 in size and cos(x) at least 0.69, so the
-// result is within 3 ulp of double of cos(x).
+// cos(x) = 1 + z C(z), C by Estrin's scheme; z C is at most 0.33 in size and cos(x) at
+// least 0.69, so the result is within 3 ulp of double of cos(x).
 inline double cosPoly(double x) {
-    const double z = x * x;
-    const double c =
-        kCos[0] +
-        z * (kCos[1] +
-             z * (kCos[2] +
-                  z * (kCos[3] +
-                       z * (kCos[4] + z * (kCos[5] + z * (kCos[6] + z * (kCos[7] + z * kCos[8])))))));
+    const double z = x * x, z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+    const double c = ((kCos[0] + kCos[1] * z) + z2 * (kCos[2] + kCos[3] * z)) +
+                     z4 * ((kCos[4] + kCos[5] * z) + z2 * (kCos[6] + kCos[7] * z)) + z8 * kCos[8];
     return 1.0 + z * c;
 }
 
@@ -238,10 +233,10 @@ inline uint32_t bitsAt(const uint32_t* limbs, int pos) {
     return (limbs[limb] >> shift) | (limbs[limb + 1] << (32 - shift));
 }
 
-// Exact reduction of a float x > pi/4 (its bits given): x = M 2^e with a 24-bit integer M,
-// and x 2/pi mod 4 needs only the bits of 2/pi from 2^(1-e) on, those above give multiples
-// of 4. Six words of them (192 bits) times M leave the integer part mod 4 and 128 fraction
-// bits, with an error below 2^-135 of a quadrant.
+// Exact reduction of a float x >= 2^10 (its bits given; it serves any x > pi/4): x = M 2^e with a 24-bit
+// integer M, and x 2/pi mod 4 needs only the bits of 2/pi from 2^(1-e) on, those above give multiples of 4.
+// Six words of them (192 bits) times M leave the integer part mod 4 and 128 fraction bits, with an error
+// below 2^-135 of a quadrant.
 Reduced reduceLarge(uint32_t absBits) {
     const int e = static_cast<int>(absBits >> 23) - 150;
     const uint64_t M = (absBits & 0x7FFFFFu) | 0x800000u;
@@ -279,8 +274,47 @@ Reduced reduceLarge(uint32_t absBits) {
     return {quadrant & 3, r};
 }
 
+// pi/2 = kC1 + kC2 + kC3 to 2^-160: kC1 has 43 significant bits, so j kC1 is exact for
+// j < 2^10.
+constexpr double kC1 = 0x1.921fb54442cp+0;
+constexpr double kC2 = 0x1.18469898cc517p-44;
+constexpr double kC3 = 0x1.b839a252049c1p-104;
+constexpr double kTwoOverPiD = 0x1.45f306dc9c883p-1;
+// Phases below 2^10 in size take the reduction by the nearest multiple j of pi/2.
+constexpr uint32_t kMediumPhaseBits = 0x44800000u;
+
+// x - j pi/2 for a float 0 <= x < 2^10: x - j kC1 is exact (the product has at most 53
+// bits and x lies within a factor of 2 of it), j kC2 is taken exactly in two parts, and the
+// rest stays below 2^-139 in size. The smallest remainder of such a float is 2^-28
+// (x = 252.898209), so the result is within 2^-110 of it, relative.
+// j is x 2/pi rounded to the nearest integer by adding 1.5 2^52, whose unit is 1; the low
+// bits of the sum's pattern are j mod 4.
+struct NearestQuarterTurn {
+    int quadrant;
+    double j;
+};
+
+inline NearestQuarterTurn nearestQuarterTurn(double x) {
+    constexpr double kRounder = 0x1.8p52;
+    const double k = x * kTwoOverPiD + kRounder;
+    uint64_t kBits;
+    memcpy(&kBits, &k, sizeof kBits);
+    return {static_cast<int>(kBits & 3u), k - kRounder};
+}
+
+Reduced reduceMedium(uint32_t absBits) {
+    const double x = floatOf(absBits);
+    const NearestQuarterTurn turn = nearestQuarterTurn(x);
+    const double t1 = x - turn.j * kC1;
+    const DD jc2 = twoProd(turn.j, kC2);
+    const DD s = twoSum(t1, -jc2.hi);
+    const double rest = -jc2.lo - turn.j * kC3;
+    return {turn.quadrant, fastTwoSum(s.hi, s.lo + rest)};
+}
+
+// Phases up to pi/4 come out of reduceMedium unchanged, with j = 0.
 inline Reduced reduce(uint32_t absBits) {
-    if (absBits <= kQuarterPiBits) return {0, {floatOf(absBits), 0.0}};
+    if (absBits < kMediumPhaseBits) return reduceMedium(absBits);
     return reduceLarge(absBits);
 }
 
@@ -421,6 +455,102 @@ uint32_t atan2RoundedBits(float y, float x) {
 
 namespace {
 
+// The signs of cos and sin of quadrant pi/2 + r against cos r and sin r.
+constexpr double kCosSign[4] = {1.0, -1.0, -1.0, 1.0};
+constexpr double kSinSign[4] = {1.0, 1.0, -1.0, -1.0};
+
+// sin and cos of k pi/16, k = 0..31, rounded to double.
+constexpr double kSinSixteenth[32] = {0.0,
+                                      0x1.8f8b83c69a60bp-3,
+                                      0x1.87de2a6aea963p-2,
+                                      0x1.1c73b39ae68c8p-1,
+                                      0x1.6a09e667f3bcdp-1,
+                                      0x1.a9b66290ea1a3p-1,
+                                      0x1.d906bcf328d46p-1,
+                                      0x1.f6297cff75cbp-1,
+                                      0x1p+0,
+                                      0x1.f6297cff75cbp-1,
+                                      0x1.d906bcf328d46p-1,
+                                      0x1.a9b66290ea1a3p-1,
+                                      0x1.6a09e667f3bcdp-1,
+                                      0x1.1c73b39ae68c8p-1,
+                                      0x1.87de2a6aea963p-2,
+                                      0x1.8f8b83c69a60bp-3,
+                                      0.0,
+                                      -0x1.8f8b83c69a60bp-3,
+                                      -0x1.87de2a6aea963p-2,
+                                      -0x1.1c73b39ae68c8p-1,
+                                      -0x1.6a09e667f3bcdp-1,
+                                      -0x1.a9b66290ea1a3p-1,
+                                      -0x1.d906bcf328d46p-1,
+                                      -0x1.f6297cff75cbp-1,
+                                      -0x1p+0,
+                                      -0x1.f6297cff75cbp-1,
+                                      -0x1.d906bcf328d46p-1,
+                                      -0x1.a9b66290ea1a3p-1,
+                                      -0x1.6a09e667f3bcdp-1,
+                                      -0x1.1c73b39ae68c8p-1,
+                                      -0x1.87de2a6aea963p-2,
+                                      -0x1.8f8b83c69a60bp-3};
+constexpr double kCosSixteenth[32] = {0x1p+0,
+                                      0x1.f6297cff75cbp-1,
+                                      0x1.d906bcf328d46p-1,
+                                      0x1.a9b66290ea1a3p-1,
+                                      0x1.6a09e667f3bcdp-1,
+                                      0x1.1c73b39ae68c8p-1,
+                                      0x1.87de2a6aea963p-2,
+                                      0x1.8f8b83c69a60bp-3,
+                                      0.0,
+                                      -0x1.8f8b83c69a60bp-3,
+                                      -0x1.87de2a6aea963p-2,
+                                      -0x1.1c73b39ae68c8p-1,
+                                      -0x1.6a09e667f3bcdp-1,
+                                      -0x1.a9b66290ea1a3p-1,
+                                      -0x1.d906bcf328d46p-1,
+                                      -0x1.f6297cff75cbp-1,
+                                      -0x1p+0,
+                                      -0x1.f6297cff75cbp-1,
+                                      -0x1.d906bcf328d46p-1,
+                                      -0x1.a9b66290ea1a3p-1,
+                                      -0x1.6a09e667f3bcdp-1,
+                                      -0x1.1c73b39ae68c8p-1,
+                                      -0x1.87de2a6aea963p-2,
+                                      -0x1.8f8b83c69a60bp-3,
+                                      0.0,
+                                      0x1.8f8b83c69a60bp-3,
+                                      0x1.87de2a6aea963p-2,
+                                      0x1.1c73b39ae68c8p-1,
+                                      0x1.6a09e667f3bcdp-1,
+                                      0x1.a9b66290ea1a3p-1,
+                                      0x1.d906bcf328d46p-1,
+                                      0x1.f6297cff75cbp-1};
+// pi/16 = kD1 + kD2 to 2^-100; kD1 has 40 significant bits, so k kD1 is exact for k < 2^13.
+constexpr double kD1 = 0x1.921fb54442p-3;
+constexpr double kD2 = 0x1.a308d313198a3p-44;
+constexpr double kSixteenOverPi = 0x1.45f306dc9c883p+2;
+
+// sin x and cos x for a float 0 <= x < 2^10 from x = k pi/16 + r, |r| <= pi/32:
+// sin x = S + (S w + C sin r), cos x = C + (C w - S sin r), S and C those of k pi/16 and
+// w = cos r - 1. x - k kD1 is exact; the remainder is within 2 ulp of double (k kD2 rounds
+// by less than 2^-82, and a remainder next to a multiple of pi/2 is at least 2^-28 in size).
+// Short Taylor polynomials serve |r| <= 0.099 (omitted terms below 2^-55), and the sums
+// keep the result within 8 ulp of double of the exact sine and cosine.
+inline void sinCosMedium(double x, double& sine, double& cosine) {
+    constexpr double kRounder = 0x1.8p52;
+    const double k = x * kSixteenOverPi + kRounder;
+    uint64_t kBits;
+    memcpy(&kBits, &k, sizeof kBits);
+    const int index = static_cast<int>(kBits & 31u);
+    const double kd = k - kRounder;
+    const double r = (x - kd * kD1) - kd * kD2;
+    const double z = r * r, z2 = z * z;
+    const double sinR = r + r * z * ((kSin[0] + kSin[1] * z) + z2 * (kSin[2] + kSin[3] * z));
+    const double w = z * ((kCos[0] + kCos[1] * z) + z2 * (kCos[2] + kCos[3] * z));
+    const double S = kSinSixteenth[index], C = kCosSixteenth[index];
+    sine = S + (S * w + C * sinR);
+    cosine = C + (C * w - S * sinR);
+}
+
 // Phases below 2^-26 in size.
 constexpr uint32_t kTinyPhaseBits = 0x32800000u;
 
@@ -431,16 +561,45 @@ constexpr uint32_t kTinyPhaseBits = 0x32800000u;
 // rounds as the exact value does, below P when P is a boundary.
 uint32_t sineOfTinyTimes(double P) { return bitsOf(static_cast<float>(nudged(P, true))); }
 
+// The parts that the fast path left open, from the double-double remainder, sine and
+// cosine. Kept out of line, so that the fast path stays small.
+__attribute__((noinline)) CartesianBits cartesianAccurate(uint32_t phaseBits, double m, double fastIm,
+                                                          bool reOpen, bool imOpen, CartesianBits out) {
+    const uint32_t absBits = phaseBits & ~kSignBit;
+    const Reduced red = reduce(absBits);
+    DD sd, cd;
+    sinCosDD(red.r, sd, cd);
+    const int q = red.quadrant;
+    const DD cosDD = q == 0 ? cd : q == 1 ? neg(sd) : q == 2 ? neg(cd) : sd;
+    DD sinDD = q == 0 ? sd : q == 1 ? cd : q == 2 ? neg(sd) : neg(cd);
+    if (phaseBits & kSignBit) sinDD = neg(sinDD);
+    if (reOpen) out.re = roundAccurate(mulD(cosDD, m));
+    if (imOpen) out.im = absBits < kTinyPhaseBits ? sineOfTinyTimes(fastIm) : roundAccurate(mulD(sinDD, m));
+    return out;
+}
+
 }  // namespace
+
+void sinCosFast(float phase, double& sine, double& cosine) {
+    const uint32_t phaseBits = bitsOf(phase), absBits = phaseBits & ~kSignBit;
+    if (absBits < kMediumPhaseBits) {
+        sinCosMedium(floatOf(absBits), sine, cosine);
+    } else {
+        // cos and sin of quadrant pi/2 + r, picked by index rather than by branches.
+        const Reduced large = reduceLarge(absBits);
+        const double r = large.r.hi;
+        const double sc[2] = {cosPoly(r), sinPoly(r)};
+        const int q = large.quadrant;
+        cosine = sc[q & 1] * kCosSign[q];
+        sine = sc[(q & 1) ^ 1] * kSinSign[q];
+    }
+    if (phaseBits & kSignBit) sine = -sine;
+}
 
 CartesianBits polarToCartesianBits(float mag, float phase) {
     const uint32_t phaseBits = bitsOf(phase);
-    const Reduced red = reduce(phaseBits & ~kSignBit);
-    const double s = sinPoly(red.r.hi), c = cosPoly(red.r.hi);
-    // cos and sin of quadrant pi/2 + r, then sin(-x) = -sin(x).
-    double cosv = red.quadrant == 0 ? c : red.quadrant == 1 ? -s : red.quadrant == 2 ? -c : s;
-    double sinv = red.quadrant == 0 ? s : red.quadrant == 1 ? c : red.quadrant == 2 ? -s : -c;
-    if (phaseBits & kSignBit) sinv = -sinv;
+    double sinv, cosv;
+    sinCosFast(phase, sinv, cosv);
     const double m = mag;
     const double re = cosv * m, im = sinv * m;
     const bool infinite = (bitsOf(mag) & ~kSignBit) == 0x7F800000u;
@@ -449,19 +608,10 @@ CartesianBits polarToCartesianBits(float mag, float phase) {
         return {bitsOf(static_cast<float>(re)), im == im ? bitsOf(static_cast<float>(im)) : 0xFFC00000u};
     }
     CartesianBits out;
-    const bool reDone = decided(re, absD(re) * 0x1p-48, out.re);
-    const bool imDone = decided(im, absD(im) * 0x1p-48, out.im);
+    const bool reDone = decided(re, absD(re) * kPolarFastBound, out.re);
+    const bool imDone = decided(im, absD(im) * kPolarFastBound, out.im);
     if (reDone && imDone) return out;
-    DD sd, cd;
-    sinCosDD(red.r, sd, cd);
-    DD cosDD = red.quadrant == 0 ? cd : red.quadrant == 1 ? neg(sd) : red.quadrant == 2 ? neg(cd) : sd;
-    DD sinDD = red.quadrant == 0 ? sd : red.quadrant == 1 ? cd : red.quadrant == 2 ? neg(sd) : neg(cd);
-    if (phaseBits & kSignBit) sinDD = neg(sinDD);
-    if (!reDone) out.re = roundAccurate(mulD(cosDD, m));
-    if (!imDone)
-        out.im =
-            (phaseBits & ~kSignBit) < kTinyPhaseBits ? sineOfTinyTimes(im) : roundAccurate(mulD(sinDD, m));
-    return out;
+    return cartesianAccurate(phaseBits, m, im, !reDone, !imDone, out);
 }
 
 }  // namespace vantorel

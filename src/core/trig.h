@@ -30,7 +30,8 @@ CartesianBits polarToCartesianBits(float mag, float phase);
 // allows them. The proven errors are smaller: sinFast and cosFast within 3 ulp of double
 // for |x| <= 0.8 (the polynomials), 4 ulp with an argument that is the double nearest to
 // the exact one; atan2Fast within 12 ulp (the ratio, the reduction, the polynomial, the
-// table entry, the final sums); the Cartesian products one rounding more than sin and cos.
+// table entry, the final sums); sinCosFast within 8 ulp, the Cartesian products one
+// rounding more.
 // The allowance is a little larger, so that forming y -+ e cannot carry an end past a
 // float rounding boundary.
 constexpr double kSinCosFastBound = 0x1p-49;
@@ -39,6 +40,8 @@ constexpr double kPolarFastBound = 0x1p-48;
 double sinFast(double x);
 double cosFast(double x);
 double atan2Fast(float y, float x);
+// sin(phase) and cos(phase) in double for a finite float phase, within 8 ulp of double.
+void sinCosFast(float phase, double& sine, double& cosine);
 
 // |phase| = (4k + quadrant) pi/2 + hi + lo, |hi + lo| <= pi/4 (up to the rounding of pi/4 to
 // float), for a finite phase; hi + lo within 2^-100 relative of the exact remainder.

@@ -165,4 +165,22 @@ double mpfrAtan2RelError(float y, float x, double approx) {
         approx);
 }
 
+double mpfrSinOfFloatRelError(float phase, double approx) {
+    return relError(
+        [phase](mpfr_t v) {
+            mpfr_set_flt(v, phase, MPFR_RNDN);
+            mpfr_sin(v, v, MPFR_RNDN);
+        },
+        approx);
+}
+
+double mpfrCosOfFloatRelError(float phase, double approx) {
+    return relError(
+        [phase](mpfr_t v) {
+            mpfr_set_flt(v, phase, MPFR_RNDN);
+            mpfr_cos(v, v, MPFR_RNDN);
+        },
+        approx);
+}
+
 }  // namespace vantorel::test

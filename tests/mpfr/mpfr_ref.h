@@ -18,5 +18,8 @@ uint32_t mpfrSinTimesBits(float phase, float mag);
 double mpfrSinRelError(double x, double approx);
 double mpfrCosRelError(double x, double approx);
 double mpfrAtan2RelError(float y, float x, double approx);
+// The same for sin and cos of a float phase of any size.
+double mpfrSinOfFloatRelError(float phase, double approx);
+double mpfrCosOfFloatRelError(float phase, double approx);
 
 }  // namespace vantorel::test

@@ -30,10 +30,12 @@ constexpr double kUlp = 0x1p-53;  // one unit of double rounding, relative
 // the two kinds of exact products next to a boundary: sin(p) m with p m a float midpoint,
 // atan2 with y/x at a subnormal midpoint.
 constexpr uint32_t kHardPolar[][2] = {
-    {0x770d3882u, 0xbcccfb31u}, {0x5105da40u, 0x8a650000u}, {0x69388000u, 0xab335500u}, {0x2951ca92u, 0xbccd1116u},
-    {0x687adaaau, 0xbc2f5926u}, {0x3e5b0000u, 0x890667c0u}, {0x35577c00u, 0x100d5000u}, {0x2a07f213u, 0x3ec7da8du},
-    {0x32087dbcu, 0xbc3fd35au}, {0x7352aa33u, 0x3e2349e6u}, {0x656513beu, 0x3df78ebau}, {0x18624f60u, 0x334c0000u},
-    {0x216d0243u, 0x3c11f1f9u}, {0x7f4bb265u, 0xbd7dca0eu}, {0x5d22de47u, 0x3df9d185u}, {0x3c102d00u, 0x9405c000u},
+    {0x770d3882u, 0xbcccfb31u}, {0x5105da40u, 0x8a650000u}, {0x69388000u, 0xab335500u},
+    {0x2951ca92u, 0xbccd1116u}, {0x687adaaau, 0xbc2f5926u}, {0x3e5b0000u, 0x890667c0u},
+    {0x35577c00u, 0x100d5000u}, {0x2a07f213u, 0x3ec7da8du}, {0x32087dbcu, 0xbc3fd35au},
+    {0x7352aa33u, 0x3e2349e6u}, {0x656513beu, 0x3df78ebau}, {0x18624f60u, 0x334c0000u},
+    {0x216d0243u, 0x3c11f1f9u}, {0x7f4bb265u, 0xbd7dca0eu}, {0x5d22de47u, 0x3df9d185u},
+    {0x3c102d00u, 0x9405c000u},
 };
 constexpr uint32_t kHardAtan2[][2] = {
     {0xa3317f70u, 0x3a6e1c11u}, {0x15471231u, 0x5a58b000u}, {0x531a6ca3u, 0x4624b4a4u},
@@ -47,9 +49,10 @@ float anyFinite(std::mt19937& rng) { return fromBits(rng() & 0xFF7FFFFFu); }
 // values around 1 and pi.
 const std::vector<uint32_t>& edgeBits() {
     static const std::vector<uint32_t> v = [] {
-        std::vector<uint32_t> e = {0x00000000u, 0x00000001u, 0x00000002u, 0x007FFFFFu, 0x00800000u, 0x00800001u,
-                                   0x3F800000u, 0x3F7FFFFFu, 0x3F800001u, 0x40490FDBu, 0x3FC90FDBu, 0x3F490FDBu,
-                                   0x3F490FDCu, 0x7F7FFFFFu, 0x7F7FFFFEu, 0x7F000000u, 0x4B000000u, 0x7F800000u};
+        std::vector<uint32_t> e = {0x00000000u, 0x00000001u, 0x00000002u, 0x007FFFFFu, 0x00800000u,
+                                   0x00800001u, 0x3F800000u, 0x3F7FFFFFu, 0x3F800001u, 0x40490FDBu,
+                                   0x3FC90FDBu, 0x3F490FDBu, 0x3F490FDCu, 0x7F7FFFFFu, 0x7F7FFFFEu,
+                                   0x7F000000u, 0x4B000000u, 0x7F800000u};
         const size_t n = e.size();
         for (size_t i = 0; i < n; ++i) e.push_back(e[i] | 0x80000000u);
         return e;
@@ -88,7 +91,8 @@ TEST(SineTables, SampledEntriesOfEveryOrderAreTheFloatsNearestToTheirSineOrCosin
         float* s = n <= 24 ? buildSineQuarterTable(n) : nullptr;
         ASSERT_TRUE(n > 24 || s != nullptr) << n;
         std::vector<int64_t> picks = {0, Q, eighth, eighth + 1, Q - 1, 1};
-        for (int k = 0; k < 1500; ++k) picks.push_back(static_cast<int64_t>(rng() % static_cast<uint64_t>(Q + 1)));
+        for (int k = 0; k < 1500; ++k)
+            picks.push_back(static_cast<int64_t>(rng() % static_cast<uint64_t>(Q + 1)));
         for (int64_t i : picks) {
             if (i < 0 || i > Q) continue;
             const bool sine = i <= eighth;
@@ -112,7 +116,8 @@ TEST(SineTables, EntriesThatTakeTheAccuratePath) {
     for (const auto& row : rows) {
         const int64_t L = int64_t{1} << row.order, Q = L / 4;
         const bool sine = row.entry <= L / 8;
-        const double x = static_cast<double>(sine ? row.entry : Q - row.entry) * (kTwoPi / static_cast<double>(L));
+        const double x =
+            static_cast<double>(sine ? row.entry : Q - row.entry) * (kTwoPi / static_cast<double>(L));
         const double fast = sine ? sinFast(x) : cosFast(x);
         const double e = fabs(fast) * kSinCosFastBound;
         EXPECT_NE(bits(static_cast<float>(fast - e)), bits(static_cast<float>(fast + e))) << row.order;
@@ -141,8 +146,31 @@ TEST(FastPaths, ErrorsStayWithinTheProvenBounds) {
     EXPECT_LE(worstSin, 3 * kUlp);
     EXPECT_LE(worstCos, 3 * kUlp);
     EXPECT_LE(worstAtan, 12 * kUlp);
-    EXPECT_LT(3 * kUlp, kSinCosFastBound);
+    EXPECT_LT(4 * kUlp, kSinCosFastBound);
     EXPECT_LT(12 * kUlp, kAtanFastBound);
+}
+
+TEST(FastPaths, SineAndCosineOfFloatPhasesStayWithinTheProvenBound) {
+    // Phases of every size, the hardest remainders and the neighbours of k pi/16, where the
+    // table's entry and the correction nearly cancel.
+    std::mt19937 rng(8);
+    std::vector<float> phases;
+    for (int k = 0; k < 20000; ++k) phases.push_back(k % 2 ? anyFinite(rng) : fromBits(rng() % 0x44800000u));
+    for (int k = 1; k < 5200; k += 7)
+        for (int d = -2; d <= 2; ++d)
+            phases.push_back(fromBits(bits(static_cast<float>(k * 0.19634954084936207)) + d));
+    for (uint32_t b : {
+#include "hard_phases.inc"
+         })
+        phases.push_back(fromBits(b));
+    double worst = 0;
+    for (float p : phases) {
+        double s, c;
+        sinCosFast(p, s, c);
+        worst = std::max({worst, mpfrSinOfFloatRelError(p, s), mpfrCosOfFloatRelError(p, c)});
+    }
+    EXPECT_LE(worst, 8 * kUlp);
+    EXPECT_LT(9 * kUlp, kPolarFastBound);
 }
 
 TEST(Reduction, RemaindersOfLargePhasesMatchMpfrToAHundredBits) {
@@ -180,7 +208,8 @@ TEST(PolarToCart, RandomPhasesOfEverySizeMatchMpfr) {
     for (int k = 0; k < 6000; ++k) {
         const uint32_t mag = rng() & 0xFF7FFFFFu;
         // Phases within a few turns, then of any size up to the largest float.
-        const uint32_t phase = k % 2 ? (rng() & 0x80000000u) | (0x38000000u + rng() % 0x8000000u) : rng() & 0xFF7FFFFFu;
+        const uint32_t phase =
+            k % 2 ? (rng() & 0x80000000u) | (0x38000000u + rng() % 0x8000000u) : rng() & 0xFF7FFFFFu;
         expectPolarMatches(mag, phase);
     }
 }

@@ -119,7 +119,8 @@ int tables(int maxOrder, int threads) {
         fflush(stdout);
         totalMismatches += mismatches;
     }
-    printf("total mismatches %lld, %.1f s on %d threads\n", (long long)totalMismatches, seconds(start), threads);
+    printf("total mismatches %lld, %.1f s on %d threads\n", (long long)totalMismatches, seconds(start),
+           threads);
     return totalMismatches == 0 ? 0 : 1;
 }
 
@@ -129,20 +130,17 @@ struct Cart {
 
 // The fast path's double products, as the library forms them.
 Cart fastCartesian(float mag, float phase) {
-    const HalfPiRemainder r = reduceHalfPi(phase);
-    const double s = sinFast(r.hi), c = cosFast(r.hi);
-    const int q = r.quadrant;
-    const double cosv = q == 0 ? c : q == 1 ? -s : q == 2 ? -c : s;
-    double sinv = q == 0 ? s : q == 1 ? c : q == 2 ? -s : -c;
-    if (phase < 0) sinv = -sinv;
-    return {cosv * mag, sinv * mag};
+    double s, c;
+    sinCosFast(phase, s, c);
+    return {c * mag, s * mag};
 }
 
 // Converts one element with the library and compares both parts with MPFR.
 bool polarMatches(float mag, float phase) {
     ComplexFloat z;
     zelcbPolarToCart(&mag, &phase, &z, 1);
-    return bitsOfFloat(z.re) == mpfrCosTimesBits(phase, mag) && bitsOfFloat(z.im) == mpfrSinTimesBits(phase, mag);
+    return bitsOfFloat(z.re) == mpfrCosTimesBits(phase, mag) &&
+           bitsOfFloat(z.im) == mpfrSinTimesBits(phase, mag);
 }
 
 int phases(int threads) {
@@ -171,7 +169,8 @@ int phases(int threads) {
     std::sort(smallest.begin(), smallest.end(), [](const Entry& a, const Entry& b) { return a.r < b.r; });
     printf("phases above pi/4 with |remainder| < 2^-24: %zu; smallest:\n", smallest.size());
     for (size_t k = 0; k < smallest.size() && k < 12; ++k)
-        printf("  %08x  %.9g  remainder %a\n", smallest[k].bits, floatOfBits(smallest[k].bits), smallest[k].r);
+        printf("  %08x  %.9g  remainder %a\n", smallest[k].bits, floatOfBits(smallest[k].bits),
+               smallest[k].r);
     // Each of them, as phase and negated, at magnitudes 1, 3 and the largest float.
     for (const Entry& e : smallest)
         for (float mag : {1.0f, 3.0f, 3.4028235e38f})
@@ -214,13 +213,15 @@ int search(int64_t count, int threads) {
                 const bool ok = polarMatches(mag, phase);
                 mismatches += !ok;
                 std::lock_guard<std::mutex> g(lock);
-                printf("polar %s mag %08x phase %08x\n", ok ? "ok" : "MISMATCH", bitsOfFloat(mag), bitsOfFloat(phase));
+                printf("polar %s mag %08x phase %08x\n", ok ? "ok" : "MISMATCH", bitsOfFloat(mag),
+                       bitsOfFloat(phase));
             }
         }
     });
-    printf("%lld random inputs: atan2 accurate path %lld, polar accurate path %lld, mismatches %lld, %.1f s\n",
-           (long long)count, (long long)atanHard.load(), (long long)cartHard.load(), (long long)mismatches.load(),
-           seconds(start));
+    printf(
+        "%lld random inputs: atan2 accurate path %lld, polar accurate path %lld, mismatches %lld, %.1f s\n",
+        (long long)count, (long long)atanHard.load(), (long long)cartHard.load(),
+        (long long)mismatches.load(), seconds(start));
     return mismatches == 0 ? 0 : 1;
 }
 
@@ -232,6 +233,8 @@ int main(int argc, char** argv) {
     if (mode == "tables") return tables(static_cast<int>(arg(2, 29)), static_cast<int>(arg(3, 6)));
     if (mode == "phases") return phases(static_cast<int>(arg(2, 6)));
     if (mode == "search") return search(arg(2, 100000000), static_cast<int>(arg(3, 6)));
-    fprintf(stderr, "usage: trig_exhaustive tables [maxOrder] [threads] | phases [threads] | search [count] [threads]\n");
+    fprintf(
+        stderr,
+        "usage: trig_exhaustive tables [maxOrder] [threads] | phases [threads] | search [count] [threads]\n");
     return 2;
 }
