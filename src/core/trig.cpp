@@ -215,8 +215,6 @@ constexpr uint32_t kTwoOverPi[] = {0xA2F9836Eu, 0x4E441529u, 0xFC2757D1u, 0xF534
                                    0x3C439041u, 0xFE5163ABu, 0xDEBBC561u, 0xB7246E3Au};
 constexpr DD kPiOver2 = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
 constexpr DD kPi = {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53};
-// The float nearest to pi/4 (a little above it); phases up to it need no reduction.
-constexpr uint32_t kQuarterPiBits = 0x3F490FDBu;
 // The float nearest to pi.
 constexpr uint32_t kPiBits = 0x40490FDBu;
 
@@ -233,10 +231,12 @@ inline uint32_t bitsAt(const uint32_t* limbs, int pos) {
     return (limbs[limb] >> shift) | (limbs[limb + 1] << (32 - shift));
 }
 
-// Exact reduction of a float x >= 2^10 (its bits given; it serves any x > pi/4): x = M 2^e with a 24-bit
-// integer M, and x 2/pi mod 4 needs only the bits of 2/pi from 2^(1-e) on, those above give multiples of 4.
-// Six words of them (192 bits) times M leave the integer part mod 4 and 128 fraction bits, with an error
-// below 2^-135 of a quadrant.
+// Exact reduction of a float x >= 2^10 (its bits given; it serves any x > pi/4):
+// x = M 2^e with a 24-bit integer M, and x 2/pi mod 4 needs only the bits of 2/pi from
+// 2^(1-e) on, those above give multiples of 4. Six words of them (192 bits) times M leave
+// the integer part mod 4 and 128 fraction bits, with an error below 2^-135 of a quadrant;
+// the smallest remainder of any float is 2^-30 (x = 7.72917892e28), so the result is
+// within 2^-100 of it, relative.
 Reduced reduceLarge(uint32_t absBits) {
     const int e = static_cast<int>(absBits >> 23) - 150;
     const uint64_t M = (absBits & 0x7FFFFFu) | 0x800000u;
@@ -283,10 +283,6 @@ constexpr double kTwoOverPiD = 0x1.45f306dc9c883p-1;
 // Phases below 2^10 in size take the reduction by the nearest multiple j of pi/2.
 constexpr uint32_t kMediumPhaseBits = 0x44800000u;
 
-// x - j pi/2 for a float 0 <= x < 2^10: x - j kC1 is exact (the product has at most 53
-// bits and x lies within a factor of 2 of it), j kC2 is taken exactly in two parts, and the
-// rest stays below 2^-139 in size. The smallest remainder of such a float is 2^-28
-// (x = 252.898209), so the result is within 2^-110 of it, relative.
 // j is x 2/pi rounded to the nearest integer by adding 1.5 2^52, whose unit is 1; the low
 // bits of the sum's pattern are j mod 4.
 struct NearestQuarterTurn {
@@ -302,6 +298,10 @@ inline NearestQuarterTurn nearestQuarterTurn(double x) {
     return {static_cast<int>(kBits & 3u), k - kRounder};
 }
 
+// x - j pi/2 for a float 0 <= x < 2^10: x - j kC1 is exact (the product has at most 53
+// bits and x lies within a factor of 2 of it), j kC2 is taken exactly in two parts, and the
+// rest stays below 2^-139 in size. The smallest remainder of such a float is 2^-28
+// (x = 252.898209), so the result is within 2^-110 of it, relative.
 Reduced reduceMedium(uint32_t absBits) {
     const double x = floatOf(absBits);
     const NearestQuarterTurn turn = nearestQuarterTurn(x);
@@ -395,12 +395,12 @@ uint32_t atan2Accurate(double ax, double ay, bool negX) {
 }  // namespace
 
 double sinFast(double x) { return sinPoly(x); }
+double cosFast(double x) { return cosPoly(x); }
 
 HalfPiRemainder reduceHalfPi(float phase) {
     const Reduced red = reduce(bitsOf(phase) & ~kSignBit);
     return {red.quadrant, red.r.hi, red.r.lo};
 }
-double cosFast(double x) { return cosPoly(x); }
 
 uint32_t sinRoundedBits(double x) {
     const double y = sinPoly(x);
@@ -460,70 +460,44 @@ constexpr double kCosSign[4] = {1.0, -1.0, -1.0, 1.0};
 constexpr double kSinSign[4] = {1.0, 1.0, -1.0, -1.0};
 
 // sin and cos of k pi/16, k = 0..31, rounded to double.
-constexpr double kSinSixteenth[32] = {0.0,
-                                      0x1.8f8b83c69a60bp-3,
-                                      0x1.87de2a6aea963p-2,
-                                      0x1.1c73b39ae68c8p-1,
-                                      0x1.6a09e667f3bcdp-1,
-                                      0x1.a9b66290ea1a3p-1,
-                                      0x1.d906bcf328d46p-1,
-                                      0x1.f6297cff75cbp-1,
-                                      0x1p+0,
-                                      0x1.f6297cff75cbp-1,
-                                      0x1.d906bcf328d46p-1,
-                                      0x1.a9b66290ea1a3p-1,
-                                      0x1.6a09e667f3bcdp-1,
-                                      0x1.1c73b39ae68c8p-1,
-                                      0x1.87de2a6aea963p-2,
-                                      0x1.8f8b83c69a60bp-3,
-                                      0.0,
-                                      -0x1.8f8b83c69a60bp-3,
-                                      -0x1.87de2a6aea963p-2,
-                                      -0x1.1c73b39ae68c8p-1,
-                                      -0x1.6a09e667f3bcdp-1,
-                                      -0x1.a9b66290ea1a3p-1,
-                                      -0x1.d906bcf328d46p-1,
-                                      -0x1.f6297cff75cbp-1,
-                                      -0x1p+0,
-                                      -0x1.f6297cff75cbp-1,
-                                      -0x1.d906bcf328d46p-1,
-                                      -0x1.a9b66290ea1a3p-1,
-                                      -0x1.6a09e667f3bcdp-1,
-                                      -0x1.1c73b39ae68c8p-1,
-                                      -0x1.87de2a6aea963p-2,
-                                      -0x1.8f8b83c69a60bp-3};
-constexpr double kCosSixteenth[32] = {0x1p+0,
-                                      0x1.f6297cff75cbp-1,
-                                      0x1.d906bcf328d46p-1,
-                                      0x1.a9b66290ea1a3p-1,
-                                      0x1.6a09e667f3bcdp-1,
-                                      0x1.1c73b39ae68c8p-1,
-                                      0x1.87de2a6aea963p-2,
-                                      0x1.8f8b83c69a60bp-3,
-                                      0.0,
-                                      -0x1.8f8b83c69a60bp-3,
-                                      -0x1.87de2a6aea963p-2,
-                                      -0x1.1c73b39ae68c8p-1,
-                                      -0x1.6a09e667f3bcdp-1,
-                                      -0x1.a9b66290ea1a3p-1,
-                                      -0x1.d906bcf328d46p-1,
-                                      -0x1.f6297cff75cbp-1,
-                                      -0x1p+0,
-                                      -0x1.f6297cff75cbp-1,
-                                      -0x1.d906bcf328d46p-1,
-                                      -0x1.a9b66290ea1a3p-1,
-                                      -0x1.6a09e667f3bcdp-1,
-                                      -0x1.1c73b39ae68c8p-1,
-                                      -0x1.87de2a6aea963p-2,
-                                      -0x1.8f8b83c69a60bp-3,
-                                      0.0,
-                                      0x1.8f8b83c69a60bp-3,
-                                      0x1.87de2a6aea963p-2,
-                                      0x1.1c73b39ae68c8p-1,
-                                      0x1.6a09e667f3bcdp-1,
-                                      0x1.a9b66290ea1a3p-1,
-                                      0x1.d906bcf328d46p-1,
-                                      0x1.f6297cff75cbp-1};
+struct SinCos {
+    double sin;
+    double cos;
+};
+constexpr SinCos kSixteenths[32] = {
+    {0.0, 0x1p+0},
+    {0x1.8f8b83c69a60bp-3, 0x1.f6297cff75cbp-1},
+    {0x1.87de2a6aea963p-2, 0x1.d906bcf328d46p-1},
+    {0x1.1c73b39ae68c8p-1, 0x1.a9b66290ea1a3p-1},
+    {0x1.6a09e667f3bcdp-1, 0x1.6a09e667f3bcdp-1},
+    {0x1.a9b66290ea1a3p-1, 0x1.1c73b39ae68c8p-1},
+    {0x1.d906bcf328d46p-1, 0x1.87de2a6aea963p-2},
+    {0x1.f6297cff75cbp-1, 0x1.8f8b83c69a60bp-3},
+    {0x1p+0, 0.0},
+    {0x1.f6297cff75cbp-1, -0x1.8f8b83c69a60bp-3},
+    {0x1.d906bcf328d46p-1, -0x1.87de2a6aea963p-2},
+    {0x1.a9b66290ea1a3p-1, -0x1.1c73b39ae68c8p-1},
+    {0x1.6a09e667f3bcdp-1, -0x1.6a09e667f3bcdp-1},
+    {0x1.1c73b39ae68c8p-1, -0x1.a9b66290ea1a3p-1},
+    {0x1.87de2a6aea963p-2, -0x1.d906bcf328d46p-1},
+    {0x1.8f8b83c69a60bp-3, -0x1.f6297cff75cbp-1},
+    {0.0, -0x1p+0},
+    {-0x1.8f8b83c69a60bp-3, -0x1.f6297cff75cbp-1},
+    {-0x1.87de2a6aea963p-2, -0x1.d906bcf328d46p-1},
+    {-0x1.1c73b39ae68c8p-1, -0x1.a9b66290ea1a3p-1},
+    {-0x1.6a09e667f3bcdp-1, -0x1.6a09e667f3bcdp-1},
+    {-0x1.a9b66290ea1a3p-1, -0x1.1c73b39ae68c8p-1},
+    {-0x1.d906bcf328d46p-1, -0x1.87de2a6aea963p-2},
+    {-0x1.f6297cff75cbp-1, -0x1.8f8b83c69a60bp-3},
+    {-0x1p+0, 0.0},
+    {-0x1.f6297cff75cbp-1, 0x1.8f8b83c69a60bp-3},
+    {-0x1.d906bcf328d46p-1, 0x1.87de2a6aea963p-2},
+    {-0x1.a9b66290ea1a3p-1, 0x1.1c73b39ae68c8p-1},
+    {-0x1.6a09e667f3bcdp-1, 0x1.6a09e667f3bcdp-1},
+    {-0x1.1c73b39ae68c8p-1, 0x1.a9b66290ea1a3p-1},
+    {-0x1.87de2a6aea963p-2, 0x1.d906bcf328d46p-1},
+    {-0x1.8f8b83c69a60bp-3, 0x1.f6297cff75cbp-1},
+};
 // pi/16 = kD1 + kD2 to 2^-100; kD1 has 40 significant bits, so k kD1 is exact for k < 2^13.
 constexpr double kD1 = 0x1.921fb54442p-3;
 constexpr double kD2 = 0x1.a308d313198a3p-44;
@@ -546,7 +520,7 @@ inline void sinCosMedium(double x, double& sine, double& cosine) {
     const double z = r * r, z2 = z * z;
     const double sinR = r + r * z * ((kSin[0] + kSin[1] * z) + z2 * (kSin[2] + kSin[3] * z));
     const double w = z * ((kCos[0] + kCos[1] * z) + z2 * (kCos[2] + kCos[3] * z));
-    const double S = kSinSixteenth[index], C = kCosSixteenth[index];
+    const double S = kSixteenths[index].sin, C = kSixteenths[index].cos;
     sine = S + (S * w + C * sinR);
     cosine = C + (C * w - S * sinR);
 }
