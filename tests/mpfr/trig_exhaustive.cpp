@@ -205,7 +205,7 @@ int search(int64_t count, int threads) {
                 printf("atan2 %s y %08x x %08x -> %08x\n", ok ? "ok" : "MISMATCH", yb, xb, bitsOfFloat(p));
             }
             const float mag = floatOfBits(rng() & 0x7F7FFFFFu);
-            const uint32_t pb = (rng() & 0x80000000u) | (0x3C000000u + rng() % 0x3000000u);
+            const uint32_t pb = (rng() & 0x80000000u) | (0x3C000000u + rng() % 0x8800000u);  // 2^-7..2^10
             const float phase = floatOfBits(k % 8 == 0 ? (rng() & 0xFF7FFFFFu) : pb);
             const Cart c = fastCartesian(mag, phase);
             if (!fastDecides(c.re, kPolarFastBound) || !fastDecides(c.im, kPolarFastBound)) {
