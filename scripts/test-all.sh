@@ -23,6 +23,8 @@ if [ "${VANTOREL_SKIP_INSTALL:-0}" != 1 ]; then
   apt-get install -y lv2-dev lilv-utils sox alsa-utils
   # Fuzzing, ThreadSanitizer and memory checking.
   apt-get install -y clang libclang-rt-14-dev valgrind
+  # The references of the sine, cosine and arctangent tests.
+  apt-get install -y libmpfr-dev
 fi
 
 jobs=$(nproc)
