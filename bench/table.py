@@ -15,6 +15,16 @@ UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 FIR_MULTI = [(3, 2, 64), (160, 147, 1024), (1, 2, 32), (2, 1, 32)]
 
 
+def has_avx512():
+    """Whether this machine runs the library's AVX-512 kernels (F, DQ and VL)."""
+    try:
+        with open("/proc/cpuinfo") as f:
+            flags = next((line.split() for line in f if line.startswith("flags")), [])
+    except OSError:
+        return False
+    return all(flag in flags for flag in ("avx512f", "avx512dq", "avx512vl"))
+
+
 def rows():
     """(operation, size, file, ours, peer label, file, peer, target) for every line."""
     out = []
@@ -40,7 +50,9 @@ def rows():
     out.append(("zelsUpSample x4", "2^20 out", "bench_sampling", "BM_UpSample_vantorel/4/1048576",
                 "memcpy 4 MiB", "bench_sampling", "BM_Memcpy/4194304", 1.2))
     out.append(("zelsDownSample /4", "2^20 in", "bench_sampling", "BM_DownSample_vantorel/4/1048576",
-                "memcpy 1 MiB", "bench_sampling", "BM_Memcpy/1048576", 1.5))
+                "memcpy 1 MiB", "bench_sampling", "BM_Memcpy/1048576", None))
+    out.append(("zelsDownSample /4", "2^20 in", "bench_sampling", "BM_DownSample_vantorel/4/1048576",
+                "floor: read 4 MiB, write 1 MiB", "bench_sampling", "BM_DownSampleFloor/4/1048576", 1.15))
     out.append(("zelsbThresh1", "2^20", "bench_vector", "BM_Thresh_vantorel/1048576",
                 "memcpy 4 MiB", "bench_vector", "BM_Memcpy/4194304", 1.0))
     out.append(("zelsbThresh1", "1024", "bench_vector", "BM_Thresh_vantorel/1024",
@@ -52,10 +64,18 @@ def rows():
                     "bench_vector", "BM_Memcpy/4194304", None))
     for n in (1024, 65536):
         out.append(("zelsbSqrt1", str(n), "bench_vecmath", f"BM_Sqrt_vantorel/{n}",
-                    "sqrtf loop -O3 AVX2", "bench_vecmath", f"BM_Sqrt_loopAvx2/{n}", 3.5))
+                    "sqrtf loop -O3 AVX2", "bench_vecmath", f"BM_Sqrt_loopAvx2/{n}",
+                    2.5 if has_avx512() else 4.0))
     for n in (1024, 65536):
         out.append(("zelsbLn2", str(n), "bench_vecmath", f"BM_Ln_vantorel/{n}", "logf loop",
                     "bench_vecmath", f"BM_Ln_loop/{n}", 0.33))
+    # Correctly rounded phases and parts against the C library's atan2, cos and sin in double.
+    for op, name in (("zelcbCartToPolar", "CartToPolar"), ("zelcbPolarToCart", "PolarToCart")):
+        out.append((op, "4096", "bench_trig", f"BM_{name}_vantorel", "libm double loop", "bench_trig",
+                    f"BM_{name}_loop", 1.0))
+    for order in (20, 24):
+        out.append(("FFT tables (build)", f"2^{order}", "bench_trig", f"BM_TableBuild_vantorel/{order}",
+                    "libm sine tables", "bench_trig", f"BM_TableBuild_libmSines/{order}", None))
     return out
 
 
@@ -150,6 +170,24 @@ def module_table(results):
         print("missing")
 
 
+def cpp_table(results):
+    """The C++ interface against the C calls it makes (bench/cpp_overhead.cpp): medians of
+    alternating batches, and the median of their ratios."""
+    path = os.path.join(results, "cpp_overhead.json")
+    lines = []
+    if os.path.exists(path):
+        with open(path) as f:
+            for b in json.load(f).get("benchmarks", []):
+                if "ratio" in b and not b.get("error_occurred"):
+                    call, size = b["name"][3:].split("/")
+                    lines.append((call, size, fmt_ns(b["c_ns"]), fmt_ns(b["cpp_ns"]), f"{b['ratio']:.3f}"))
+    print("\nThe C++ interface (vantorel.hpp) against the C calls it makes, alternating batches")
+    if lines:
+        print_table(("call", "size", "C", "C++", "C++ / C"), lines)
+    else:
+        print("missing")
+
+
 def write_svg(medians, path):
     series = [("ours", "BM_RoundTrip_vantorel", "#c0392b"), ("FFTW single", "BM_RoundTrip_fftwf", "#2471a3"),
               ("FFTW double", "BM_RoundTrip_fftw", "#229954")]
@@ -196,6 +234,7 @@ def main():
     main_table(medians)
     accuracy_table(results)
     module_table(results)
+    cpp_table(results)
     write_svg(medians, svg_path)
     print(f"\nwrote {svg_path}")
 
