@@ -16,7 +16,7 @@ class KernelChoice {
     // The variants a build lacks are null (the x86 ones on arm64, NEON on x86).
     constexpr KernelChoice(const Kernels* reference, const Kernels* sse2, const Kernels* avx2,
                            const Kernels* avx512 = nullptr, const Kernels* neon = nullptr)
-        : reference_(reference), sse2_(sse2), avx2_(avx2), avx512_(avx512 ? avx512 : avx2), neon_(neon) {}
+        : reference_(reference), sse2_(sse2), avx2_(avx2), avx512_(avx512), neon_(neon) {}
 
     const Kernels& get() {
         const Kernels* k = chosen_.load(std::memory_order_relaxed);
@@ -37,7 +37,10 @@ class KernelChoice {
             case Isa::Scalar: break;
             case Isa::Sse2: k = sse2_; break;
             case Isa::Avx2: k = avx2_; break;
-            case Isa::Avx512: k = avx512_; break;
+            // A family without AVX-512 kernels runs its AVX2 ones at that level. Decided
+            // here, not in the constructor: with the sanitizers' null checks the address of
+            // another unit's table is no constant that can be compared with null.
+            case Isa::Avx512: k = avx512_ != nullptr ? avx512_ : avx2_; break;
             case Isa::Neon: k = neon_; break;
         }
         return k != nullptr ? k : reference_;
