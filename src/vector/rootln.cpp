@@ -117,6 +117,10 @@ constexpr RootLnKernels kSse2 = {sqrtGroupsSse2, lnPairsSse2};
 constexpr RootLnKernels kAvx2 = {sqrtGroupsAvx2, lnPairsAvx2};
 
 constinit KernelChoice<RootLnKernels> choice{&kReference, &kSse2, &kAvx2};
+#elif defined(VANTOREL_ARM64)
+constexpr RootLnKernels kNeon = {sqrtGroupsNeon, lnPairsNeon};
+
+constinit KernelChoice<RootLnKernels> choice{&kReference, nullptr, nullptr, nullptr, &kNeon};
 #else
 constinit KernelChoice<RootLnKernels> choice{&kReference, nullptr, nullptr};
 #endif
