@@ -28,6 +28,10 @@ void realFilterAvx2(const IirTapState& tapSt, float* z, const float* in, float* 
                     ptrdiff_t end);
 void complexFilterSse2(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
                        ptrdiff_t end);
+// The complex samples in NEON lanes (real and imaginary part side by side), without the
+// pipeline; real samples run the reference on arm64.
+void complexFilterNeon(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
+                       ptrdiff_t end);
 
 constexpr int kPipelinedSections = 16;
 

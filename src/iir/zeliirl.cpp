@@ -377,6 +377,10 @@ constexpr IirKernels kSse2 = {realFilterSse2, complexFilterSse2};
 constexpr IirKernels kAvx2 = {realFilterAvx2, complexFilterSse2};
 
 constinit KernelChoice<IirKernels> choice{&kReference, &kSse2, &kAvx2};
+#elif defined(VANTOREL_ARM64)
+constexpr IirKernels kNeon = {realFilterReference, complexFilterNeon};
+
+constinit KernelChoice<IirKernels> choice{&kReference, nullptr, nullptr, nullptr, &kNeon};
 #else
 constinit KernelChoice<IirKernels> choice{&kReference, nullptr, nullptr};
 #endif
