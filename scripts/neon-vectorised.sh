@@ -11,7 +11,7 @@ objdump=aarch64-linux-gnu-objdump
 count() { grep -cE "$1" "$2" || true; }
 status=0
 printf "%-16s %6s %6s %6s %6s %6s %6s %6s %8s %8s\n" unit fadd.2d fsub.2d fmul.2d fdiv.2d fmul.4s fcvtl fcvtn ldN/stN scalar
-for unit in fft/zelfftk fir/firkern iir/iirkern vector/rootln vector/veckern sampling/samplkern; do
+for unit in fft/zelfftk fir/firkern iir/iirkern iir/iirbiquad vector/rootln vector/veckern sampling/samplkern; do
   object=$(find "$build" -path "*src/${unit}_neon.cpp.o" | head -1)
   [ -n "$object" ] || { echo "no object for ${unit}_neon.cpp in $build"; exit 1; }
   listing=$(mktemp)
