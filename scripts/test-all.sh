@@ -16,7 +16,9 @@ if [ "${VANTOREL_SKIP_INSTALL:-0}" != 1 ]; then
   # The examples' checks and plot rendering, and the API reference.
   apt-get install -y python3 chromium doxygen
   apt-get install -y python3-numpy python3-scipy python3-pytest python3-venv python3-setuptools \
-    python3-pip python3-wheel
+    python3-pip python3-wheel python3-dask python3-distributed
+  # The LV2 plugin's headers and host (lv2apply), and the examples' WAV files (sox, alsa-utils).
+  apt-get install -y lv2-dev lilv-utils sox alsa-utils
   # Fuzzing, ThreadSanitizer and memory checking.
   apt-get install -y clang libclang-rt-14-dev valgrind
   # The Linux arm64 build, its tests run under user-mode emulation.
