@@ -3,8 +3,8 @@
 // mismatch. A long run: scripts/ln-alone-mpfr.sh builds and starts it.
 #include <mpfr.h>
 #include <stdint.h>
-#include <stdlib.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <atomic>
@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     }
     for (std::thread& th : pool) th.join();
     printf("ln_alone_mpfr: %llu positive finite floats checked, %llu mismatches\n",
-           static_cast<unsigned long long>(checked.load()), static_cast<unsigned long long>(mismatches.load()));
+           static_cast<unsigned long long>(checked.load()),
+           static_cast<unsigned long long>(mismatches.load()));
     return mismatches.load() == 0 ? 0 : 1;
 }
