@@ -1,4 +1,4 @@
-// Kernels of FIR block filtering: the scalar references, their SSE2 and AVX2 forms, and
+// Kernels of FIR block filtering: the scalar references, their SSE2, AVX2 and AVX-512 forms, and
 // the run-time choice between them.
 #pragma once
 
@@ -35,6 +35,7 @@ using FirstStretchFn = void (*)(const float* t, int32_t N, float* d, const float
 void firstStretchReference(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
 void firstStretchSse2(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
 void firstStretchAvx2(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
+void firstStretchAvx512(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
 void firstStretchNeon(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
 
 // The paired outputs y[0..count-1] (count even) of a single-rate filter with N >= 2 taps,
@@ -43,6 +44,7 @@ using PairedStretchFn = void (*)(const float* t, int32_t N, const float* x, floa
 void pairedStretchReference(const float* t, int32_t N, const float* x, float* y, int32_t count);
 void pairedStretchSse2(const float* t, int32_t N, const float* x, float* y, int32_t count);
 void pairedStretchAvx2(const float* t, int32_t N, const float* x, float* y, int32_t count);
+void pairedStretchAvx512(const float* t, int32_t N, const float* x, float* y, int32_t count);
 void pairedStretchNeon(const float* t, int32_t N, const float* x, float* y, int32_t count);
 
 // y[j*yStep] = sequentialSum(t, N, U, u, x + j*xStep, -1) for j < count: multi-rate outputs
@@ -55,6 +57,8 @@ void stridedSumsSse2(const float* t, int32_t N, int32_t U, int32_t u, const floa
                      float* y, ptrdiff_t yStep, int64_t count);
 void stridedSumsAvx2(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
                      float* y, ptrdiff_t yStep, int64_t count);
+void stridedSumsAvx512(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
+                       float* y, ptrdiff_t yStep, int64_t count);
 void stridedSumsNeon(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
                      float* y, ptrdiff_t yStep, int64_t count);
 
@@ -79,11 +83,12 @@ struct FirKernels {
     GroupSumsFn groupSums;  // null where no fast form exists: lanes go branch by branch
 };
 
-// The kernels zelsbFirl runs: chosen on first use from the CPU (Avx2 where it has it, else Sse2).
+// The kernels zelsbFirl runs: chosen on first use from the CPU (the widest of Avx512, Avx2 and
+// Sse2 it has).
 const FirKernels& firKernels();
 
 // Makes zelsbFirl run the given variant from now on (tests use it to force each one);
-// Avx2 must only be chosen where cpuHasAvx2().
+// Avx2 must only be chosen where cpuHasAvx2(), Avx512 where cpuHasAvx512().
 void setFirKernels(Isa isa);
 
 }  // namespace vantorel
