@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tools (as root, with apt-get), then builds and runs every test:
-# the Linux x86-64 build, the sanitizer build (ASan + UBSan) and the 32-bit and 64-bit
-# Windows DLLs with their tests under Wine. Each shipped build is also installed and
+# the Linux x86-64 build, the sanitizer build (ASan + UBSan), the 32-bit and 64-bit
+# Windows DLLs with their tests under Wine and the Linux arm64 build under qemu-user. Each shipped build is also installed and
 # packaged (Debian packages, zips) and a user's program is built against the result.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +23,8 @@ if [ "${VANTOREL_SKIP_INSTALL:-0}" != 1 ]; then
   apt-get install -y lv2-dev lilv-utils sox alsa-utils
   # Fuzzing, ThreadSanitizer and memory checking.
   apt-get install -y clang libclang-rt-14-dev valgrind
+  # The Linux arm64 build, its tests run under user-mode emulation.
+  apt-get install -y g++-aarch64-linux-gnu qemu-user
   # The references of the sine, cosine and arctangent tests.
   apt-get install -y libmpfr-dev
 fi
@@ -55,6 +57,9 @@ echo "== Windows 32-bit DLL under Wine"
 run build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
 echo "== Windows 64-bit DLL under Wine"
 run build/win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+echo "== Linux arm64 (NEON kernels) under qemu-user"
+run build/arm64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_INSTALL_PREFIX=/usr
+bash scripts/neon-vectorised.sh build/arm64
 
 echo "== API reference (Doxygen, warnings are errors)"
 bash scripts/docs.sh
@@ -69,5 +74,11 @@ for build in win32 win64; do
     exit 1
   fi
 done
-echo "Output hashes compared between the Linux, the Windows 32-bit and the Windows 64-bit build:"
+arm64=$(qemu-aarch64 -L /usr/aarch64-linux-gnu build/arm64/bin/bits_digest)
+if [ "$native" != "$arm64" ]; then
+  diff <(echo "$native") <(echo "$arm64") || true
+  echo "bits_digest: the Linux x86-64 and the Linux arm64 builds differ"
+  exit 1
+fi
+echo "Output hashes compared between the Linux x86-64, the Windows 32-bit, the Windows 64-bit and the Linux arm64 build:"
 echo "bits_digest: $(echo "$native" | wc -l) passed, 0 failed"

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "deathtests.h"
 #include "buffers.h"
 #include "vantorel.hpp"
 
@@ -181,7 +182,7 @@ TEST(CppInterface, SpansTooShortAreRefusedBeforeTheCall) {
 }
 
 TEST(CppInterfaceDeathTest, CCallsOutsideTheInterfaceStillEndTheProcess) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    vantorel::test::chooseDeathTestStyle();
     EXPECT_EXIT(
         {
             try {

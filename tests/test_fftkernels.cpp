@@ -231,6 +231,9 @@ TEST_F(FftKernelsTest, ForcingSelectsTheVariant) {
         forceFftKernels(Isa::Avx512);
         EXPECT_EQ(&fftKernels(), &kFftAvx512);
     }
+#elif defined(VANTOREL_ARM64)
+    forceFftKernels(Isa::Neon);
+    EXPECT_EQ(&fftKernels(), &kFftNeon);
 #endif
 }
 

@@ -43,6 +43,8 @@ std::vector<Variant> fastFirVariants() {
         v.push_back(
             {"avx2", Isa::Avx2, {firstStretchAvx2, pairedStretchAvx2, stridedSumsAvx2, groupSumsAvx2}});
     if (cpuHasAvx512()) v.push_back(kAvx512);
+#elif defined(VANTOREL_ARM64)
+    v.push_back({"neon", Isa::Neon, {firstStretchNeon, pairedStretchNeon, stridedSumsNeon, nullptr}});
 #endif
     return v;
 }

@@ -44,6 +44,7 @@ extern const FftKernels kFftReference;
 extern const FftKernels kFftSse2;  // baseline of both builds
 extern const FftKernels kFftAvx2;    // only where cpuHasAvx2()
 extern const FftKernels kFftAvx512;  // only where cpuHasAvx512()
+extern const FftKernels kFftNeon;    // the arm64 build
 
 // The variant in charge: the best this machine runs, picked on first use.
 const FftKernels& fftKernels();

@@ -241,6 +241,8 @@ namespace {
 
 #if defined(VANTOREL_X86)
 constinit KernelChoice<FftKernels> choice{&kFftReference, &kFftSse2, &kFftAvx2, &kFftAvx512};
+#elif defined(VANTOREL_ARM64)
+constinit KernelChoice<FftKernels> choice{&kFftReference, nullptr, nullptr, nullptr, &kFftNeon};
 #else
 constinit KernelChoice<FftKernels> choice{&kFftReference, nullptr, nullptr};
 #endif

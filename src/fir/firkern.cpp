@@ -112,6 +112,22 @@ constinit KernelChoice<FirKernels> choice{&kReference, &kSse2, &kAvx2, &kAvx512}
 
 }  // namespace
 
+#elif defined(VANTOREL_ARM64)
+
+void firstStretchNeon(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count) {
+    firstStretchWindowed(stridedSumsNeon, t, N, d, x, y, count);
+}
+
+namespace {
+
+constexpr FirKernels kReference = {firstStretchReference, pairedStretchReference, stridedSumsReference,
+                                   nullptr};
+constexpr FirKernels kNeon = {firstStretchNeon, pairedStretchNeon, stridedSumsNeon, nullptr};
+
+constinit KernelChoice<FirKernels> choice{&kReference, nullptr, nullptr, nullptr, &kNeon};
+
+}  // namespace
+
 #else
 
 namespace {

@@ -378,6 +378,10 @@ constexpr IirKernels kAvx2 = {realFilterAvx2, complexFilterSse2};
 constexpr IirKernels kAvx512 = {realFilterAvx512, complexFilterSse2};
 
 constinit KernelChoice<IirKernels> choice{&kReference, &kSse2, &kAvx2, &kAvx512};
+#elif defined(VANTOREL_ARM64)
+constexpr IirKernels kNeon = {realFilterNeon, complexFilterNeon};
+
+constinit KernelChoice<IirKernels> choice{&kReference, nullptr, nullptr, nullptr, &kNeon};
 #else
 constinit KernelChoice<IirKernels> choice{&kReference, nullptr, nullptr};
 #endif

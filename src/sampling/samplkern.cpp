@@ -46,6 +46,10 @@ constexpr SamplingKernels kAvx2 = {upSampleAvx2, downSampleAvx2};
 constexpr SamplingKernels kAvx512 = {upSampleAvx512, downSampleAvx512};
 
 constinit KernelChoice<SamplingKernels> choice{&kReference, &kSse2, &kAvx2, &kAvx512};
+#elif defined(VANTOREL_ARM64)
+constexpr SamplingKernels kNeon = {upSampleNeon, downSampleNeon};
+
+constinit KernelChoice<SamplingKernels> choice{&kReference, nullptr, nullptr, nullptr, &kNeon};
 #else
 constinit KernelChoice<SamplingKernels> choice{&kReference, nullptr, nullptr};
 #endif

@@ -17,6 +17,7 @@ void upSampleReference(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t
 void upSampleSse2(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
 void upSampleAvx2(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
 void upSampleAvx512(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
+void upSampleNeon(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
 
 // The samples of the reference's top part: positions from k*F to the end, written from the
 // end downwards exactly as the reference writes them (the F - 1 zeros below sample k
@@ -30,6 +31,7 @@ using DownSampleFn = ptrdiff_t (*)(const float* src, ptrdiff_t srcLen, float* ds
 ptrdiff_t downSampleReference(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
 ptrdiff_t downSampleAvx2(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
 ptrdiff_t downSampleAvx512(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
+ptrdiff_t downSampleNeon(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
 
 struct SamplingKernels {
     UpSampleFn upSample;

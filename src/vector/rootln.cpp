@@ -118,6 +118,10 @@ constexpr RootLnKernels kAvx2 = {sqrtGroupsAvx2, lnPairsAvx2};
 constexpr RootLnKernels kAvx512 = {sqrtGroupsAvx512, lnPairsAvx512};
 
 constinit KernelChoice<RootLnKernels> choice{&kReference, &kSse2, &kAvx2, &kAvx512};
+#elif defined(VANTOREL_ARM64)
+constexpr RootLnKernels kNeon = {sqrtGroupsNeon, lnPairsNeon};
+
+constinit KernelChoice<RootLnKernels> choice{&kReference, nullptr, nullptr, nullptr, &kNeon};
 #else
 constinit KernelChoice<RootLnKernels> choice{&kReference, nullptr, nullptr};
 #endif

@@ -32,6 +32,10 @@ constexpr VecKernels kAvx2 = {absAvx2, threshAvx2, mpyAvx2};
 constexpr VecKernels kAvx512 = {absAvx512, threshAvx512, mpyAvx512};
 
 constinit KernelChoice<VecKernels> choice{&kReference, &kSse2, &kAvx2, &kAvx512};
+#elif defined(VANTOREL_ARM64)
+constexpr VecKernels kNeon = {absNeon, threshNeon, mpyNeon};
+
+constinit KernelChoice<VecKernels> choice{&kReference, nullptr, nullptr, nullptr, &kNeon};
 #else
 constinit KernelChoice<VecKernels> choice{&kReference, nullptr, nullptr};
 #endif

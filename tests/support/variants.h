@@ -26,7 +26,7 @@ inline std::vector<Isa> fastVariants() {
     std::vector<Isa> v = variantsUpToAvx2();
     if (cpuHasAvx512()) v.push_back(Isa::Avx512);
     return v;
-#elif defined(VANTOREL_ARM64) && defined(VANTOREL_TEST_NEON)
+#elif defined(VANTOREL_ARM64)
     return {Isa::Neon};
 #else
     return {};
