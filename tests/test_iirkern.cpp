@@ -103,6 +103,7 @@ std::vector<Family> families() {
     f.push_back({"complex sse2", 2, complexFilterReference, complexFilterSse2});
     if (cpuHasAvx2()) f.push_back({"real avx2", 1, realFilterReference, realFilterAvx2});
 #elif defined(VANTOREL_ARM64)
+    f.push_back({"real neon", 1, realFilterReference, realFilterNeon});
     f.push_back({"complex neon", 2, complexFilterReference, complexFilterNeon});
 #endif
     return f;

@@ -28,8 +28,11 @@ void realFilterAvx2(const IirTapState& tapSt, float* z, const float* in, float* 
                     ptrdiff_t end);
 void complexFilterSse2(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
                        ptrdiff_t end);
-// The complex samples in NEON lanes (real and imaginary part side by side), without the
-// pipeline; real samples run the reference on arm64.
+// NEON: biquad cascades of up to kPipelinedSections sections (real samples) run as the
+// pipeline across sections, two to a vector; complex samples have the real and the imaginary
+// part side by side, pipelined across up to kPipelinedSections / 2 sections.
+void realFilterNeon(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
+                    ptrdiff_t end);
 void complexFilterNeon(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
                        ptrdiff_t end);
 

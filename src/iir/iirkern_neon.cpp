@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "core/pinned.h"
+#include "iir/iirbiquad.h"
 #include "iir/iirkern.h"
 
 namespace vantorel {
@@ -118,13 +119,16 @@ void biquadCascade(const float* taps, int32_t Q, float* z, const float* in, floa
 
 }  // namespace
 
-// Order 1 feeds the imaginary part back as stored and the real part unrounded: the parts
-// differ there, so that path stays with the reference.
+// Biquad cascades of up to kPipelinedComplexSections sections run as a pipeline across their
+// sections. Order 1 feeds the imaginary part back as stored and the real part unrounded: the
+// parts differ there, so that path stays with the reference.
 void complexFilterNeon(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
                        ptrdiff_t end) {
     const float* b = tapSt.taps;
     const float* a = tapSt.taps + tapSt.order;  // a[i] = ai for i = 1..N
     const int32_t Q = tapSt.order / 2;
+    if (tapSt.kind == IirKindBiquad && Q >= 1 && Q <= kPipelinedComplexSections)
+        return pipelinedComplexBiquads(complexTicksNeon, tapSt, z, in, out, first, end);
     if (tapSt.kind == IirKindBiquad) return biquadCascade(tapSt.taps, Q, z, in, out, first, end);
     if (tapSt.order == 0) return directOrder0(b, in, out, first, end);
     if (tapSt.order == 1) return complexFilterReference(tapSt, z, in, out, first, end);

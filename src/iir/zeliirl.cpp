@@ -378,7 +378,7 @@ constexpr IirKernels kAvx2 = {realFilterAvx2, complexFilterSse2};
 
 constinit KernelChoice<IirKernels> choice{&kReference, &kSse2, &kAvx2};
 #elif defined(VANTOREL_ARM64)
-constexpr IirKernels kNeon = {realFilterReference, complexFilterNeon};
+constexpr IirKernels kNeon = {realFilterNeon, complexFilterNeon};
 
 constinit KernelChoice<IirKernels> choice{&kReference, nullptr, nullptr, nullptr, &kNeon};
 #else
