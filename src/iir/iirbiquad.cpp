@@ -131,8 +131,7 @@ void pipelinedComplexBiquads(VectorTicksFn (*ticksFor)(ptrdiff_t Q), const IirTa
     if (subnormalDelaysReadAsZero()) return complexFilterReference(tapSt, z, in, out, first, end);
     const ptrdiff_t Q = tapSt.order / 2;
     const ptrdiff_t numPairs = (end - first) / 2;
-    if (numPairs > 0)
-        pairSteps<2>(ticksFor(Q), tapSt.taps, Q, z, in + 2 * first, out + 2 * first, numPairs);
+    if (numPairs > 0) pairSteps<2>(ticksFor(Q), tapSt.taps, Q, z, in + 2 * first, out + 2 * first, numPairs);
     const ptrdiff_t rest = first + 2 * numPairs;
     if (rest < end) complexFilterReference(tapSt, z, in, out, rest, end);
 }
