@@ -181,6 +181,30 @@ TEST(IirKernels, FastFormsMatchTheReferenceBitForBit) {
     }
 }
 
+// Forcing a variant makes the block kernels that variant's, never the reference in its place
+// (which would pass every comparison above without running the fast forms).
+TEST(IirKernels, ForcingSelectsTheVariant) {
+    const struct {
+        Isa isa;
+        IirKernelFn real, complex;
+    } rows[] = {
+        {Isa::Scalar, realFilterReference, complexFilterReference},
+#if defined(VANTOREL_X86)
+        {Isa::Sse2, realFilterSse2, complexFilterSse2},
+        {Isa::Avx2, realFilterAvx2, complexFilterSse2},
+#elif defined(VANTOREL_ARM64)
+        {Isa::Neon, realFilterNeon, complexFilterNeon},
+#endif
+    };
+    for (const auto& r : rows) {
+        if (r.isa == Isa::Avx2 && !cpuHasAvx2()) continue;
+        setIirKernels(r.isa);
+        EXPECT_EQ(iirKernels().real, r.real) << static_cast<int>(r.isa);
+        EXPECT_EQ(iirKernels().complex, r.complex) << static_cast<int>(r.isa);
+    }
+    setIirKernels(bestIsa());
+}
+
 // Where two NaNs meet, the first operand of the written expression gives the payload: A in
 // the coefficient, B in the signal or the history, each case worked by hand from the
 // recurrences. Every kernel variant, real samples and both parts of complex samples.
