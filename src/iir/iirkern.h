@@ -1,5 +1,5 @@
 // The block kernels of the low-level IIR filter: the scalar references, which follow the
-// arithmetic literally, their SSE2 forms, and the run-time choice between them.
+// arithmetic literally, their SSE2, AVX2 and NEON forms, and the run-time choice between them.
 #pragma once
 
 #include <stddef.h>
@@ -44,7 +44,7 @@ struct IirKernels {
 };
 
 // The kernels zelsbIirl and zelcsbIirl run: chosen on first use from the CPU (Avx2 where it
-// has it, else Sse2).
+// has it, else Sse2; Neon on arm64).
 const IirKernels& iirKernels();
 
 // Makes the block kernels run the given variant from now on (Scalar: the references; the

@@ -37,7 +37,7 @@ struct SamplingKernels {
 };
 
 // The kernels zelsUpSample and zelsDownSample run: chosen on first use from the CPU (Avx2
-// where it has it, else Sse2).
+// where it has it, else Sse2; Neon on arm64).
 const SamplingKernels& samplingKernels();
 
 // Makes both operations run the given variant from now on (tests use it to force each one);
