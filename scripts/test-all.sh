@@ -16,7 +16,9 @@ if [ "${VANTOREL_SKIP_INSTALL:-0}" != 1 ]; then
   # The examples' checks and plot rendering, and the API reference.
   apt-get install -y python3 chromium doxygen
   apt-get install -y python3-numpy python3-scipy python3-pytest python3-venv python3-setuptools \
-    python3-pip python3-wheel
+    python3-pip python3-wheel python3-dask python3-distributed
+  # The LV2 plugin's headers and host (lv2apply), and the examples' WAV files (sox, alsa-utils).
+  apt-get install -y lv2-dev lilv-utils sox alsa-utils
   # Fuzzing, ThreadSanitizer and memory checking.
   apt-get install -y clang libclang-rt-14-dev valgrind
   # The Linux arm64 build, its tests run under user-mode emulation.
@@ -53,6 +55,7 @@ echo "== Windows 64-bit DLL under Wine"
 run build/win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 echo "== Linux arm64 (NEON kernels) under qemu-user"
 run build/arm64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+bash scripts/neon-vectorised.sh build/arm64
 
 echo "== API reference (Doxygen, warnings are errors)"
 bash scripts/docs.sh

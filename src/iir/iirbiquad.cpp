@@ -1,6 +1,5 @@
-// The pipelined biquad cascade's fill and drain, one section at a time, shared by the vector
-// ticks of every instruction set, and the choice of the reference where the pipeline cannot
-// keep a subnormal delay value.
+// The pipelined real-sample biquad cascade and its complex-sample form: the fill and drain,
+// one section at a time, around the vector ticks of each instruction set.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -90,19 +89,18 @@ void pairSteps(VectorTicksFn vectorTicks, const float* taps, ptrdiff_t Q, float*
     }
 }
 
-// Subnormal inputs read as zero while subnormal results are kept: a delay value that rounds
-// to a subnormal float is stored as that subnormal, but the pipeline's copy of it, the float
-// widened to double, reads as zero and would go back to the delay line as zero. In that one
-// setting the reference runs the block; one read of the control register per call costs
-// nothing measurable. x86: denormals-are-zero without flush-to-zero in MXCSR. arm64: FPCR's
-// flush-inputs-to-zero (FIZ, bit 0, read as zero where the CPU lacks it) without its
-// flush-to-zero (FZ, bit 24); FZ alone flushes inputs and results alike, as x86's two together.
+// Subnormal inputs read as zero without flushing outputs (x86: DAZ without FTZ; arm64:
+// FPCR.FIZ without FZ, on CPUs with the alternate floating-point handling): a delay value that
+// rounds to a subnormal float is stored as that subnormal, but the pipeline's copy of it, the
+// float widened to double, reads as zero and would go back to the delay line as zero. In that
+// one setting the reference runs the block; one read of the control register per call costs
+// nothing measurable.
 bool subnormalDelaysReadAsZero() {
 #if defined(VANTOREL_X86)
     constexpr unsigned kDaz = 0x0040u, kFtz = 0x8000u;
     return (_mm_getcsr() & (kDaz | kFtz)) == kDaz;
 #elif defined(VANTOREL_ARM64)
-    constexpr uint64_t kFiz = uint64_t{1} << 0, kFz = uint64_t{1} << 24;
+    constexpr uint64_t kFiz = 1u << 0, kFz = 1u << 24;
     uint64_t fpcr;
     asm volatile("mrs %0, fpcr" : "=r"(fpcr));
     return (fpcr & (kFiz | kFz)) == kFiz;

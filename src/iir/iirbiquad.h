@@ -44,11 +44,11 @@ void pipelinedFilter(VectorTicksFn (*ticksFor)(ptrdiff_t Q), const IirTapState& 
                      const float* in, float* out, ptrdiff_t first, ptrdiff_t end);
 
 // Complex samples through a biquad cascade of 1..kPipelinedComplexSections sections, the two
-// parts of each section side by side in one vector of doubles, with the given form's ticks for
-// complex samples; samples first..end-1 as the reference's complex kernel groups them, bit for bit.
+// parts of each section side by side in one vector of doubles (the given ticks); samples
+// first..end-1 as the reference's complex kernel groups them, bit for bit.
 constexpr ptrdiff_t kPipelinedComplexSections = kPipelinedSections / 2;
-VectorTicksFn complexTicksSse2(ptrdiff_t Q);
-VectorTicksFn complexTicksNeon(ptrdiff_t Q);
+VectorTicksFn complexVectorTicksSse2(ptrdiff_t Q);
+VectorTicksFn complexVectorTicksNeon(ptrdiff_t Q);
 void pipelinedComplexBiquads(VectorTicksFn (*ticksFor)(ptrdiff_t Q), const IirTapState& tapSt, float* z,
                              const float* in, float* out, ptrdiff_t first, ptrdiff_t end);
 

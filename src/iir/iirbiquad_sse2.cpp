@@ -1,5 +1,5 @@
-// SSE2 vector ticks of the pipelined biquad cascade: two sections of real samples, or both
-// parts of one section of complex samples, to a vector of doubles.
+// The SSE2 vector ticks of the pipelined biquad cascades: two sections (real samples) or the
+// two parts of one section (complex samples) to a vector of doubles.
 #include <emmintrin.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -104,7 +104,7 @@ constexpr VectorTicksFn kComplexTicks[kPipelinedComplexSections] = {
 
 VectorTicksFn vectorTicksSse2(ptrdiff_t Q) { return kTicks[(Q - 1) / 2]; }
 
-VectorTicksFn complexTicksSse2(ptrdiff_t Q) { return kComplexTicks[Q - 1]; }
+VectorTicksFn complexVectorTicksSse2(ptrdiff_t Q) { return kComplexTicks[Q - 1]; }
 
 void realFilterSse2(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
                     ptrdiff_t end) {

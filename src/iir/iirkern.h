@@ -1,5 +1,5 @@
 // The block kernels of the low-level IIR filter: the scalar references, which follow the
-// arithmetic literally, their SSE2, AVX2 and NEON forms, and the run-time choice between them.
+// arithmetic literally, their SSE2 forms, and the run-time choice between them.
 #pragma once
 
 #include <stddef.h>
@@ -28,9 +28,8 @@ void realFilterAvx2(const IirTapState& tapSt, float* z, const float* in, float* 
                     ptrdiff_t end);
 void complexFilterSse2(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
                        ptrdiff_t end);
-// NEON: biquad cascades of up to kPipelinedSections sections (real samples) run as the
-// pipeline across sections, two to a vector; complex samples have the real and the imaginary
-// part side by side, pipelined across up to kPipelinedSections / 2 sections.
+// The same two forms in NEON lanes (two sections, or the real and imaginary part, to a
+// float64x2_t).
 void realFilterNeon(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
                     ptrdiff_t end);
 void complexFilterNeon(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
@@ -44,7 +43,7 @@ struct IirKernels {
 };
 
 // The kernels zelsbIirl and zelcsbIirl run: chosen on first use from the CPU (Avx2 where it
-// has it, else Sse2; Neon on arm64).
+// has it, else Sse2).
 const IirKernels& iirKernels();
 
 // Makes the block kernels run the given variant from now on (Scalar: the references; the
