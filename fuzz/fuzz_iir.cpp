@@ -72,7 +72,11 @@ int64_t coefficientCount(bool biquad, int32_t size) {
     return biquad ? 6 * int64_t{size} : 2 * int64_t{size} + 2;
 }
 
+#if defined(VANTOREL_ARM64)
+const Isa kVariants[] = {Isa::Scalar, Isa::Neon};
+#else
 const Isa kVariants[] = {Isa::Scalar, Isa::Sse2, Isa::Avx2, Isa::Avx512};
+#endif
 
 // A call that failed a check of its first group: exactly `count` reports, nothing touched.
 void expectRejected(int32_t count, const Snapshot& before, const World& w) {

@@ -1,4 +1,4 @@
-// The SSE2 and AVX2 forms of the IIR kernels (real and complex samples) against the scalar
+// The SSE2, AVX2 and NEON forms of the IIR kernels (real and complex samples) against the scalar
 // references, bit for bit: every path (direct orders 0..12, biquad cascades on both sides
 // of the pipelined section count), lengths of both parities, offsets, block splits and
 // special values with NaN payloads; the operand order that decides which NaN comes out;
@@ -183,6 +183,30 @@ TEST(IirKernels, FastFormsMatchTheReferenceBitForBit) {
     }
 }
 
+// Forcing a variant makes the block kernels that variant's, never the reference in its place
+// (which would pass every comparison above without running the fast forms).
+TEST(IirKernels, ForcingSelectsTheVariant) {
+    const struct {
+        Isa isa;
+        IirKernelFn real, complex;
+    } rows[] = {
+        {Isa::Scalar, realFilterReference, complexFilterReference},
+#if defined(VANTOREL_X86)
+        {Isa::Sse2, realFilterSse2, complexFilterSse2},
+        {Isa::Avx2, realFilterAvx2, complexFilterSse2},
+#elif defined(VANTOREL_ARM64)
+        {Isa::Neon, realFilterNeon, complexFilterNeon},
+#endif
+    };
+    for (const auto& r : rows) {
+        if (r.isa == Isa::Avx2 && !cpuHasAvx2()) continue;
+        setIirKernels(r.isa);
+        EXPECT_EQ(iirKernels().real, r.real) << static_cast<int>(r.isa);
+        EXPECT_EQ(iirKernels().complex, r.complex) << static_cast<int>(r.isa);
+    }
+    setIirKernels(bestIsa());
+}
+
 // Where two NaNs meet, the first operand of the written expression gives the payload: A in
 // the coefficient, B in the signal or the history, each case worked by hand from the
 // recurrences. Every kernel variant, real samples and both parts of complex samples.
@@ -285,55 +309,92 @@ TEST(IirKernels, SamplePositionsPastTwoToTheThirty) {
     }
 }
 
-std::vector<uint32_t> patternsOf(const std::vector<float>& v) {
-    std::vector<uint32_t> out;
-    for (float f : v) out.push_back(bits(f));
-    return out;
-}
-
 // A delay value that rounds to a subnormal float is kept as the reference keeps it, under
-// every SSE control word a host may set. With denormals-are-zero alone a stored subnormal,
-// widened again, reads as zero. One section b0 = 1e-10 on inputs 1e-30 .. 4e-30 leaves both
-// delay values subnormal: 4e-40 and 3e-40 unless flush-to-zero makes them zero. Further
-// sections that pass their input on (b0 = a0 = 1) get subnormal delay values too, so that
-// cascades long enough for the four- and eight-section vectors face the same case.
-TEST(IirKernels, SubnormalDelayValuesUnderEveryControlWord) {
-#if defined(__SSE2__)
-    const struct {
-        unsigned mxcsr;
-        uint32_t w1, w2;
-    } words[] = {{0x1F80u, 0x00045B0Au, 0x00034447u},
-                 {0x1FC0u, 0x00045B0Au, 0x00034447u},
-                 {0x9F80u, 0, 0},
-                 {0x9FC0u, 0, 0}};
-    const unsigned saved = _mm_getcsr();
+// every control word a host may set. Where subnormal inputs read as zero but results are not
+// flushed, a stored subnormal, widened again, reads as zero. One section b0 = 1e-10 on inputs
+// 1e-30 .. 4e-30 leaves both delay values subnormal: 4e-40 and 3e-40 unless flush-to-zero
+// makes them zero. Further sections that pass their input on (b0 = a0 = 1) get subnormal
+// delay values too, so that cascades as long as the widest vectors face the same case.
+// `setWord` puts a word in force and returns the one it replaced.
+template <class Word, class SetWord>
+void expectSubnormalDelays(Word word, uint32_t w1, uint32_t w2, SetWord setWord) {
     for (const int32_t sections : {1, 8, 16}) {
         std::vector<float> taps{1e-10f, 0, 0, 1, 0, 0};
         for (int32_t s = 1; s < sections; ++s) taps.insert(taps.end(), {1, 0, 0, 1, 0, 0});
         IirTapState tapSt{};
         zelsIirlInitBq(IirTypeDirect, taps.data(), sections, &tapSt);
-        for (const auto& w : words) {
-            for (const Family& f : families()) {
-                std::vector<float> zWant;
-                for (IirKernelFn kernel : {f.reference, f.fast}) {
-                    std::vector<float> z(2 * sections * f.channels, 0.0f), x, y(4 * f.channels);
-                    for (float v : {1e-30f, 2e-30f, 3e-30f, 4e-30f}) x.insert(x.end(), f.channels, v);
-                    _mm_setcsr(w.mxcsr);
-                    kernel(tapSt, z.data(), x.data(), y.data(), 0, 4);
-                    _mm_setcsr(saved);
-                    for (size_t c = 0; c < f.channels; ++c) {
-                        EXPECT_EQ(bits(z[c]), w.w1) << f.name << " mxcsr " << std::hex << w.mxcsr;
-                        EXPECT_EQ(bits(z[f.channels + c]), w.w2)
-                            << f.name << " mxcsr " << std::hex << w.mxcsr;
-                    }
-                    if (kernel == f.reference) zWant = z;
-                    EXPECT_EQ(patternsOf(z), patternsOf(zWant))
-                        << f.name << " sections " << sections << " mxcsr " << std::hex << w.mxcsr;
+        for (const Family& f : families()) {
+            std::vector<uint32_t> zWant;
+            for (IirKernelFn kernel : {f.reference, f.fast}) {
+                std::vector<float> z(2 * sections * f.channels, 0.0f), x, y(4 * f.channels);
+                for (float v : {1e-30f, 2e-30f, 3e-30f, 4e-30f}) x.insert(x.end(), f.channels, v);
+                const Word saved = setWord(word);
+                kernel(tapSt, z.data(), x.data(), y.data(), 0, 4);
+                setWord(saved);
+                for (size_t c = 0; c < f.channels; ++c) {
+                    EXPECT_EQ(bits(z[c]), w1) << f.name << " control word " << std::hex << word;
+                    EXPECT_EQ(bits(z[f.channels + c]), w2) << f.name << " control word " << std::hex << word;
                 }
+                std::vector<uint32_t> zGot;
+                for (float v : z) zGot.push_back(bits(v));
+                if (kernel == f.reference) zWant = zGot;
+                EXPECT_EQ(zGot, zWant)
+                    << f.name << " sections " << sections << " control word " << std::hex << word;
             }
         }
     }
+}
+
+constexpr uint32_t kSubnormalW1 = 0x00045B0Au, kSubnormalW2 = 0x00034447u;
+
+#if defined(__aarch64__)
+uint64_t swapFpcr(uint64_t word) {
+    uint64_t old;
+    asm volatile("mrs %0, fpcr" : "=r"(old));
+    asm volatile("msr fpcr, %0" : : "r"(word));
+    return old;
+}
+
+// FPCR's flush-inputs-to-zero (FIZ, bit 0), where the CPU has it (FEAT_AFP: the bit then
+// reads back as written).
+constexpr uint64_t kFpcrFiz = 0x1u, kFpcrFz = 0x01000000u;
+bool cpuHoldsFiz() {
+    const uint64_t saved = swapFpcr(kFpcrFiz);
+    const uint64_t held = swapFpcr(saved);
+    return (held & kFpcrFiz) != 0;
+}
+#endif
+
+TEST(IirKernels, SubnormalDelayValuesUnderEveryControlWord) {
+#if defined(__SSE2__)
+    const struct {
+        unsigned mxcsr;
+        uint32_t w1, w2;
+    } words[] = {{0x1F80u, kSubnormalW1, kSubnormalW2},
+                 {0x1FC0u, kSubnormalW1, kSubnormalW2},
+                 {0x9F80u, 0, 0},
+                 {0x9FC0u, 0, 0}};
+    const auto setMxcsr = [](unsigned word) {
+        const unsigned old = _mm_getcsr();
+        _mm_setcsr(word);
+        return old;
+    };
+    for (const auto& w : words) expectSubnormalDelays(w.mxcsr, w.w1, w.w2, setMxcsr);
+#elif defined(__aarch64__)
+    // FZ flushes subnormal inputs and results alike, in the vector lanes as in scalar code.
+    expectSubnormalDelays(uint64_t{0}, kSubnormalW1, kSubnormalW2, swapFpcr);
+    expectSubnormalDelays(kFpcrFz, 0, 0, swapFpcr);
 #else
-    GTEST_SKIP() << "the SSE control word exists on x86 only";
+    GTEST_SKIP() << "the control word is read on x86 and arm64 only";
 #endif
 }
+
+#if defined(__aarch64__)
+// FIZ alone is arm64's denormals-are-zero without flush-to-zero; FIZ with FZ flushes both.
+TEST(IirKernels, SubnormalDelayValuesWithFlushInputsToZero) {
+    if (!cpuHoldsFiz())
+        GTEST_SKIP() << "this CPU lacks FPCR.FIZ (FEAT_AFP): inputs are flushed only with results (FZ)";
+    expectSubnormalDelays(kFpcrFiz, kSubnormalW1, kSubnormalW2, swapFpcr);
+    expectSubnormalDelays(kFpcrFiz | kFpcrFz, 0, 0, swapFpcr);
+}
+#endif

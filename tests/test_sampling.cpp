@@ -236,6 +236,32 @@ class SamplingVariants : public RecordingTest, public ::testing::WithParamInterf
     }
 };
 
+// Forcing a variant makes both operations that variant's, never the reference in its place.
+TEST(SamplingForcing, ForcingSelectsTheVariant) {
+    const struct {
+        Isa isa;
+        UpSampleFn up;
+        DownSampleFn down;
+    } rows[] = {
+        {Isa::Scalar, upSampleReference, downSampleReference},
+#if defined(VANTOREL_X86)
+        {Isa::Sse2, upSampleSse2, downSampleReference},
+        {Isa::Avx2, upSampleAvx2, downSampleAvx2},
+        {Isa::Avx512, upSampleAvx512, downSampleAvx512},
+#elif defined(VANTOREL_ARM64)
+        {Isa::Neon, upSampleNeon, downSampleNeon},
+#endif
+    };
+    for (const auto& r : rows) {
+        if (r.isa == Isa::Avx2 && !cpuHasAvx2()) continue;
+        if (r.isa == Isa::Avx512 && !cpuHasAvx512()) continue;
+        setSamplingKernels(r.isa);
+        EXPECT_EQ(samplingKernels().upSample, r.up) << isaName(r.isa);
+        EXPECT_EQ(samplingKernels().downSample, r.down) << isaName(r.isa);
+    }
+    setSamplingKernels(bestIsa());
+}
+
 TEST_P(SamplingVariants, UpSamplingVariantsGiveTheDefinedOutputs) {
     const std::vector<uint32_t> input = randomPatterns(333, 51);
     for (const int32_t F : factors()) {

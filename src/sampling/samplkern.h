@@ -39,7 +39,7 @@ struct SamplingKernels {
 };
 
 // The kernels zelsUpSample and zelsDownSample run: chosen on first use from the CPU (the
-// widest of Avx512, Avx2 and Sse2 it has).
+// widest of Avx512, Avx2 and Sse2 it has; Neon on arm64).
 const SamplingKernels& samplingKernels();
 
 // Makes both operations run the given variant from now on (tests use it to force each one);

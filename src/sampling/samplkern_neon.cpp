@@ -1,7 +1,8 @@
 // NEON up- and down-sampling. Factors 2, 3 and 4 move blocks of four samples with one
-// interleaving store (up) or de-interleaving load (down) of F vectors; larger up-sampling
-// factors use zero stores over each sample's run of positions, larger down-sampling factors
-// the reference. Samples move as bit patterns.
+// interleaving store (up) or de-interleaving load (down) of F vectors, the phase a constant so
+// that the samples' vector is chosen in registers; larger up-sampling factors use zero stores
+// over each sample's run of positions, larger down-sampling factors the reference. Samples
+// move as bit patterns.
 #include <arm_neon.h>
 
 #include "core/bits.h"
@@ -24,27 +25,27 @@ inline void storeInterleaved(float* p, const uint32x4_t (&v)[3]) {
 inline void storeInterleaved(float* p, const uint32x4_t (&v)[4]) {
     vst4q_u32(reinterpret_cast<uint32_t*>(p), uint32x4x4_t{{v[0], v[1], v[2], v[3]}});
 }
-// Vector `phase` of the 4F floats at p taken apart that way.
-template <int F>
-inline uint32x4_t loadPhase(const float* p, ptrdiff_t phase) {
+// Vector P of the 4F floats at p taken apart that way.
+template <int F, int P>
+inline uint32x4_t loadPhase(const float* p) {
     const uint32_t* q = reinterpret_cast<const uint32_t*>(p);
-    if constexpr (F == 2) return vld2q_u32(q).val[phase];
-    if constexpr (F == 3) return vld3q_u32(q).val[phase];
-    return vld4q_u32(q).val[phase];
+    if constexpr (F == 2) return vld2q_u32(q).val[P];
+    if constexpr (F == 3) return vld3q_u32(q).val[P];
+    return vld4q_u32(q).val[P];
 }
 
 // Blocks of four samples from the top, the samples above the last block first: sample k + i
-// goes to lane i of vector p, the other vectors are zeros. A block's samples are loaded
+// goes to lane i of vector P, the other vectors are zeros. A block's samples are loaded
 // before its 4F positions, all at or above them, are stored.
-template <int F>
-void upSampleInterleaved(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t p) {
+template <int F, int P>
+void upSampleInterleaved(const float* src, ptrdiff_t srcLen, float* dst) {
     const ptrdiff_t blocksEnd = srcLen - srcLen % 4;
-    if (blocksEnd == 0) return upSampleReference(src, srcLen, dst, F, p);
-    upSampleTop(src, srcLen, dst, F, p, blocksEnd);
+    if (blocksEnd == 0) return upSampleReference(src, srcLen, dst, F, P);
+    upSampleTop(src, srcLen, dst, F, P, blocksEnd);
     uint32x4_t v[F];
     for (int j = 0; j < F; ++j) v[j] = vdupq_n_u32(0);
     for (ptrdiff_t k = blocksEnd - 4; k >= 0; k -= 4) {
-        v[p] = load4(src + k);
+        v[P] = load4(src + k);
         storeInterleaved(dst + F * k, v);
     }
 }
@@ -62,33 +63,48 @@ void upSampleWide(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, p
     }
 }
 
-// Four outputs from the 4F inputs at i*F: the de-interleaving load's vector p. The inputs
+// Four outputs from the 4F inputs at i*F: the de-interleaving load's vector P. The inputs
 // are loaded before the outputs, which lie below them, are stored.
-template <int F>
-ptrdiff_t downSampleInterleaved(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t p) {
+template <int F, int P>
+ptrdiff_t downSampleInterleaved(const float* src, ptrdiff_t srcLen, float* dst) {
     ptrdiff_t i = 0;
-    for (; static_cast<int64_t>(i + 4) * F <= srcLen; i += 4) store4(dst + i, loadPhase<F>(src + i * F, p));
-    const int64_t j = p + static_cast<int64_t>(i) * F;
+    for (; static_cast<int64_t>(i + 4) * F <= srcLen; i += 4) store4(dst + i, loadPhase<F, P>(src + i * F));
+    const int64_t j = P + static_cast<int64_t>(i) * F;
     if (j >= srcLen) return i;
     return i + downSampleReference(src + j, srcLen - j, dst + i, F, 0);
 }
 
+// Factor F and phase p < F as one case label.
+constexpr ptrdiff_t factorPhase(ptrdiff_t F, ptrdiff_t p) { return 4 * F + p; }
+
 }  // namespace
 
 void upSampleNeon(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p) {
-    switch (F) {
-        case 2: return upSampleInterleaved<2>(src, srcLen, dst, p);
-        case 3: return upSampleInterleaved<3>(src, srcLen, dst, p);
-        case 4: return upSampleInterleaved<4>(src, srcLen, dst, p);
+    switch (F <= 4 ? factorPhase(F, p) : 0) {
+        case factorPhase(2, 0): return upSampleInterleaved<2, 0>(src, srcLen, dst);
+        case factorPhase(2, 1): return upSampleInterleaved<2, 1>(src, srcLen, dst);
+        case factorPhase(3, 0): return upSampleInterleaved<3, 0>(src, srcLen, dst);
+        case factorPhase(3, 1): return upSampleInterleaved<3, 1>(src, srcLen, dst);
+        case factorPhase(3, 2): return upSampleInterleaved<3, 2>(src, srcLen, dst);
+        case factorPhase(4, 0): return upSampleInterleaved<4, 0>(src, srcLen, dst);
+        case factorPhase(4, 1): return upSampleInterleaved<4, 1>(src, srcLen, dst);
+        case factorPhase(4, 2): return upSampleInterleaved<4, 2>(src, srcLen, dst);
+        case factorPhase(4, 3): return upSampleInterleaved<4, 3>(src, srcLen, dst);
     }
     upSampleWide(src, srcLen, dst, F, p);
 }
 
 ptrdiff_t downSampleNeon(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p) {
-    switch (F) {
-        case 2: return downSampleInterleaved<2>(src, srcLen, dst, p);
-        case 3: return downSampleInterleaved<3>(src, srcLen, dst, p);
-        case 4: return downSampleInterleaved<4>(src, srcLen, dst, p);
+    switch (F <= 4 ? factorPhase(F, p) : 0) {
+        case factorPhase(2, 0): return downSampleInterleaved<2, 0>(src, srcLen, dst);
+        case factorPhase(2, 1): return downSampleInterleaved<2, 1>(src, srcLen, dst);
+        case factorPhase(3, 0): return downSampleInterleaved<3, 0>(src, srcLen, dst);
+        case factorPhase(3, 1): return downSampleInterleaved<3, 1>(src, srcLen, dst);
+        case factorPhase(3, 2): return downSampleInterleaved<3, 2>(src, srcLen, dst);
+        case factorPhase(4, 0): return downSampleInterleaved<4, 0>(src, srcLen, dst);
+        case factorPhase(4, 1): return downSampleInterleaved<4, 1>(src, srcLen, dst);
+        case factorPhase(4, 2): return downSampleInterleaved<4, 2>(src, srcLen, dst);
+        case factorPhase(4, 3): return downSampleInterleaved<4, 3>(src, srcLen, dst);
     }
     return downSampleReference(src, srcLen, dst, F, p);
 }
