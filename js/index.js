@@ -197,8 +197,16 @@ export function scale(x, factor) {
   return inPlace('scale', x, (p, n) => m._zelsbMpy1(factor, p, n));
 }
 
-/** Square roots by the library's fast kernel (within one unit in the last place for normal inputs). */
+/**
+ * Square roots by the library's fast kernel (within one unit in the last place for normal
+ * inputs). The library counts an element with its sign bit set (-0.0 and negative NaNs
+ * too) as a failure, so such an element is refused here.
+ */
 export function sqrt(x) {
+  needFloats(x, 'sqrt', 'x');
+  const patterns = new Int32Array(x.buffer, x.byteOffset, x.length);
+  const negative = patterns.findIndex((bits) => bits < 0);
+  if (negative >= 0) throw new RangeError(`sqrt: x[${negative}] has its sign bit set (${x[negative]})`);
   return inPlace('sqrt', x, (p, n) => m._zelsbSqrt1(p, n));
 }
 

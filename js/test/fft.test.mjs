@@ -37,7 +37,7 @@ test('rfft of an impulse is flat and leaves its input alone', () => {
   const x = new Float32Array(256);
   x[0] = 1;
   const spectrum = v.rfft(x);
-  for (let k = 0; k <= 128; ++k) assert.deepEqual([spectrum[2 * k], spectrum[2 * k + 1]], [1, 0], `bin ${k}`);
+  for (let k = 0; k <= 128; ++k) assert.ok(spectrum[2 * k] === 1 && spectrum[2 * k + 1] === 0, `bin ${k}`);
   assert.equal(x[0], 1);
   assert.equal(x.subarray(1).some((value) => value !== 0), false);
 });
@@ -66,7 +66,8 @@ test('FFT arguments are checked before the module sees them', () => {
     [() => v.rfft(undefined), TypeError, /got undefined/],
     [() => v.rfft(new Float32Array(0)), RangeError, /power of two .* got 0/],
     [() => v.rfft(new Float32Array(12)), RangeError, /power of two .* got 12/],
-    [() => v.irfft(new Float32Array(3)), RangeError, /irfft: spectrum length - 2 must be a power of two/],
+    [() => v.irfft(new Float32Array(5)), RangeError, /irfft: spectrum length - 2 must be a power of two .* got 3/],
+    [() => v.irfft(new Float32Array(2)), RangeError, /got 0/],
     [() => v.irfft(new Float32Array(1)), RangeError, /got -1/],
     [() => v.irfft('x'), TypeError, /got string/],
   ];
