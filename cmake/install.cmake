@@ -8,8 +8,11 @@ install(TARGETS vantorel EXPORT vantorelTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
-install(FILES ${CMAKE_SOURCE_DIR}/include/vantorel.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-        COMPONENT Development)
+# The static library (with the error controls of vantorel_embed.h) is a development file.
+install(TARGETS vantorel_static EXPORT vantorelTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+install(FILES ${CMAKE_SOURCE_DIR}/include/vantorel.h ${CMAKE_SOURCE_DIR}/include/vantorel_embed.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
 if(WIN32)
   # For hosts whose tools make their own import library (dlltool, lib.exe).
   install(FILES ${VANTOREL_DEF} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)

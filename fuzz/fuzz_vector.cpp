@@ -48,7 +48,7 @@ T* maybeNull(Input& in, T* p) {
     return in.below(8) == 0 ? nullptr : p;
 }
 
-const Isa kVariants[] = {Isa::Scalar, Isa::Sse2, Isa::Avx2};
+const Isa kVariants[] = {Isa::Scalar, Isa::Sse2, Isa::Avx2, Isa::Avx512};
 
 // After a call that should have failed its checks: one report, nothing touched.
 void expectRejected(const Snapshot& before, const World& w) {
@@ -83,6 +83,7 @@ void elementwise(Input& in, World& w, int op) {
     if (op == 2) mpyReference(level, want.data(), len);
     for (Isa isa : kVariants) {
         if (isa == Isa::Avx2 && !cpuHasAvx2()) continue;
+        if (isa == Isa::Avx512 && !cpuHasAvx512()) continue;
         w.a.restore(before.a);
         setVecKernels(isa);
         call();
@@ -111,6 +112,7 @@ void rootAndLog(Input& in, World& w, bool ln) {
     std::vector<float> first;
     for (Isa isa : kVariants) {
         if (isa == Isa::Avx2 && !cpuHasAvx2()) continue;
+        if (isa == Isa::Avx512 && !cpuHasAvx512()) continue;
         setRootLnKernels(isa);
         std::copy(input.begin(), input.end(), src);
         Recorder::reset();
@@ -188,6 +190,7 @@ void sampling(Input& in, World& w, bool up) {
     }
     for (Isa isa : kVariants) {
         if (isa == Isa::Avx2 && !cpuHasAvx2()) continue;
+        if (isa == Isa::Avx512 && !cpuHasAvx512()) continue;
         w.a.restore(before.a);
         w.b.restore(before.b);
         w.phase = before.phase;

@@ -45,8 +45,7 @@
  *
  * The host serialises against every other call: the creation of FFT tables (a transform or
  * FftInitOnly of an order without tables), FftFreeTables, and any call that may fail (its
- * report writes the shared error context; the filter objects also read the stored
- * status). */
+ * report writes the shared error context). */
 
 #include <stdint.h>
 
@@ -88,7 +87,7 @@ extern "C" {
 /** Status codes: 0 is success, failures are negative. Each code has a fixed text (given
  * here); every other value reads "Unknown error or status code". The library reports only
  * StatusBadArgument, StatusNoMemory and StatusBacktrace. */
-enum {
+enum ZelStatusCode {
     StatusOk = 0,             /**< "No Error" */
     StatusBacktrace = -1,     /**< "Backtrace": passes on a failure that a called function has
                                    already reported; its message is null */
@@ -121,7 +120,7 @@ typedef struct ComplexFloat {
 /* ---- Elementwise vector operations --------------------------------------- */
 
 /** Relational codes of zelsbThresh1: 0 is "less", every other value "greater". */
-enum {
+enum ZelRelOp {
     RelOpLess = 0,   /**< replace the elements below the level */
     RelOpGreater = 1 /**< replace the elements above the level (so does every value other than 0) */
 };
@@ -392,10 +391,10 @@ VANTOREL_API void VANTOREL_CALL zelsDownSample(const float* src, int32_t srcLen,
  * of delay lines (one per channel, say).
  *
  * Set-ups and the block filter return nothing: they report through the error
- * context (source unit "zeliirl"), and success shows in the stored status. */
+ * context (source unit "zeliirl"). */
 
 /** How the `taps` argument of a tap set-up is given (`iirType`). */
-enum {
+enum ZelIirType {
     IirTypeDirectAlt = 0, /**< the coefficient array itself; acts exactly as IirTypeDirect */
     IirTypeDirect = 1,    /**< the coefficient array itself */
     IirTypeHandOver = 2   /**< the address of a float* variable holding the array: the tap state
@@ -405,13 +404,13 @@ enum {
 
 /** The coefficient structure of a tap state (IirTapState::kind). Kinds 1 and 3 are accepted
  * and filtered as direct form; values outside 0..3 mark an unusable tap state. */
-enum {
+enum ZelIirKind {
     IirKindDirect = 0, /**< direct form, set by zelsIirlInit */
     IirKindBiquad = 2  /**< biquad cascade, set by zelsIirlInitBq */
 };
 
 /** The marker of an IirState that holds its two blocks. */
-enum {
+enum ZelIirMarker {
     IirStateMarker = 31725 /**< IirState::marker of a set-up filter object (hexadecimal 7BED) */
 };
 
@@ -441,7 +440,7 @@ typedef struct IirDelayState {
  * They are normalised in place by r = 1/a0 (double precision, each product rounded once):
  * positions 0..N become b0*r..bN*r, positions N+1..2N become a1*r..aN*r, and position
  * 2N+1 keeps aN. The tap state keeps the array's address; the array must stay valid and
- * unchanged while it is in use. Success shows only in the stored status.
+ * unchanged while it is in use.
  * @param[in]     iirType   IirTypeDirect, IirTypeDirectAlt or IirTypeHandOver
  * @param[in,out] taps      the 2*order + 2 coefficients, read and rewritten; with
  *                          IirTypeHandOver the address of a float* variable that holds
@@ -469,7 +468,7 @@ VANTOREL_API void VANTOREL_CALL zelsIirlInit(int32_t iirType, float* taps, int32
  * Normalised in place: position 0 holds the gain G = product of b0/a0 (kept in double
  * across the sections, rounded once), positions 4s+1..4s+4 hold a1/a0, a2/a0, b1/b0,
  * b2/b0 of section s; positions 4Q+1..6Q-1 keep stale values. Since b1 and b2 are divided
- * by b0, every section's b0 must be nonzero. Success shows only in the stored status.
+ * by b0, every section's b0 must be nonzero.
  * @param[in]     iirType   IirTypeDirect, IirTypeDirectAlt or IirTypeHandOver (as for
  *                          zelsIirlInit)
  * @param[in,out] taps      the 6 * numQuads coefficients, read and rewritten, or the
@@ -480,9 +479,9 @@ VANTOREL_API void VANTOREL_CALL zelsIirlInit(int32_t iirType, float* taps, int32
  * 1. tapStPtr null: "tapStPtr==0"
  * 2. taps null: "taps==0"
  * 3. numQuads <= 0: "numQuads <= 0"
- * 4. numQuads > INT32_MAX / 2, whose order would not fit in 32 bits: "numQuads is out of range"
- * 5. iirType not 0, 1 or 2: "iirType is out of range"
- * 6. IirTypeHandOver and the variable holds null: "*((float**)taps)==0"
+ * 4. iirType not 0, 1 or 2: "iirType is out of range"
+ * 5. IirTypeHandOver and the variable holds null: "*((float**)taps)==0"
+ * 6. numQuads > INT32_MAX / 2, whose order would not fit in 32 bits: "numQuads is out of range"
  * 7. a section's b0, or then its a0, is +0, -0 or a NaN: "taps[?] equals zero"
  *
  * Checks 1 to 6 touch nothing. At check 7 the sections before the failing one are already
@@ -500,8 +499,8 @@ VANTOREL_API void VANTOREL_CALL zelsIirlInitBq(int32_t iirType, float* taps, int
  * @param[out] dlyStPtr  the record to fill
  * @par Failures (StatusBadArgument, function "zelsIirlInitDlyl", unit "zeliirl")
  * The checks come in two groups. Every failed check of a group is reported, in this order,
- * and after each group the function returns if the stored status is negative, whether from
- * this call or from any earlier report:
+ * and after each group the function returns if any check of the group failed (a failure
+ * stored by an earlier call does not stop it):
  * 1. tapStPtr null: "tapStPtr==0"
  * 2. dlyStPtr null: "dlyStPtr==0"
  *
@@ -510,7 +509,7 @@ VANTOREL_API void VANTOREL_CALL zelsIirlInitBq(int32_t iirType, float* taps, int
  * 4. the tap state's kind outside 0..3: "structure *tapStPtr wasn't initialized"
  * 5. order > 0 and dlyl null: "dlyl==0"
  *
- * A call stopped by a status test leaves the delay state and the delay values as they were. */
+ * A call stopped after a group leaves the delay state and the delay values as they were. */
 VANTOREL_API void VANTOREL_CALL zelsIirlInitDlyl(const IirTapState* tapStPtr, float* dlyl,
                                                  IirDelayState* dlyStPtr);
 
@@ -527,8 +526,8 @@ VANTOREL_API void VANTOREL_CALL zelsIirlInitDlyl(const IirTapState* tapStPtr, fl
  * @param[out]    outSamps  numIters floats; must not overlap inSamps
  * @param[in]     numIters  number of samples
  * @par Failures (StatusBadArgument, function "zelsbIirl", unit "zeliirl")
- * Two groups, each reported in full, each followed by a status test as for
- * zelsIirlInitDlyl:
+ * Two groups, each reported in full, the call stopping after a group with a failed check,
+ * as for zelsIirlInitDlyl:
  * 1. tapStPtr null: "tapStPtr==0"
  * 2. dlyStPtr null: "dlyStPtr==0"
  * 3. inSamps null: "inSamps==0"
@@ -591,8 +590,7 @@ typedef struct IirState {
  *    (unit "zeliirl"), then StatusBacktrace with a null message from "zelsIirInit"
  *
  * Failures 1 to 6 leave the record unchanged (StatusBadArgument for 1 to 5). After 7 both
- * blocks are released and marker is 0; the same StatusBacktrace follows whenever the stored
- * status is not StatusOk after the tap set-up, even from an earlier report. */
+ * blocks are released and marker is 0. A failure stored by an earlier call plays no part. */
 VANTOREL_API void VANTOREL_CALL zelsIirInit(int32_t iirType, const float* tapVals, int32_t order,
                                             IirState* statePtr);
 /** Sets up a biquad-cascade filter object for real samples (run it with zelsbIir). 6 *
@@ -644,8 +642,7 @@ VANTOREL_API void VANTOREL_CALL zelcsIirInitBq(int32_t iirType, const float* tap
  * 2. marker not IirStateMarker: StatusBadArgument "IIR filter wasn't initialized"
  * 3. the kernel's own reports under "zelsbIirl" ("inSamps==0", "outSamps==0",
  *    "numIters < 0", ...), then StatusBacktrace with a null message from "zelsbIir";
- *    the same StatusBacktrace follows whenever the stored status is not StatusOk after the
- *    block, even from an earlier report (the kernel then filters nothing). */
+ *    a failure stored by an earlier call plays no part. */
 VANTOREL_API int32_t VANTOREL_CALL zelsbIir(IirState* statePtr, const float* inSamps, float* outSamps,
                                             int32_t numIters);
 /** Filters one block of complex samples through a filter object. The object must have been
@@ -787,7 +784,7 @@ VANTOREL_API void VANTOREL_CALL zelcbPolarToCart(const float* mag, const float* 
 
 /** Flags of zelsRealFft and zelsCcsFft; bits not listed are ignored. A transform needs
  * exactly one of FftForward and FftInverse. */
-enum {
+enum ZelFftFlag {
     FftForward = 1,    /**< exponent -2 pi i nk/N, no scaling */
     FftInverse = 2,    /**< exponent +2 pi i nk/N, result multiplied by 1/N */
     FftInitOnly = 4,   /**< build and cache the tables of the order; samps is not used */

@@ -199,6 +199,7 @@ TEST(Cpu, FeatureQueryAgreesWithTheKernelsView) {
         return (line + " ").find(std::string(" ") + flag + " ") != std::string::npos;
     };
     EXPECT_EQ(cpuHasAvx2(), has("avx2") && has("fma") && has("avx"));
-    EXPECT_EQ(bestIsa(), cpuHasAvx2() ? Isa::Avx2 : Isa::Sse2);
+    EXPECT_EQ(cpuHasAvx512(), cpuHasAvx2() && has("avx512f") && has("avx512dq") && has("avx512vl"));
+    EXPECT_EQ(bestIsa(), cpuHasAvx512() ? Isa::Avx512 : cpuHasAvx2() ? Isa::Avx2 : Isa::Sse2);
 }
 #endif

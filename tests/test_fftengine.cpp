@@ -213,3 +213,42 @@ TEST_F(FftEngine, ButterfliesRoundOnlyWhenTheyStore) {
         EXPECT_EQ(bits(z[1].im), bits(residual(wvIm))) << c.stage;
     }
 }
+
+// The combining stages alone, from every block span 1 .. 1024 up to a block of `size`
+// points: each block of `span` points holds the transform of its decimated subsequence,
+// as the kernels would leave it, and the stages must give the transform of all points.
+// fullSize picks the table: the main one, or the 16384-point appendix of a larger one.
+TEST_F(FftEngine, CombiningStagesJoinBlocksOfEverySpan) {
+    const struct { int sizeOrder, fullOrder; } layouts[] = {{11, 11}, {11, 14}, {11, 16}, {9, 15}};
+    for (const auto& layout : layouts) {
+        const size_t size = size_t{1} << layout.sizeOrder;
+        const std::vector<ComplexFloat> input = randomPoints(size, 500 + layout.sizeOrder);
+        for (int spanOrder = 0; spanOrder <= 10 && spanOrder < layout.sizeOrder; ++spanOrder) {
+            const size_t span = size_t{1} << spanOrder, blocks = size / span;
+            const int blockOrder = layout.sizeOrder - spanOrder;
+            for (int32_t sign : {1, -1}) {
+                // Block j holds the transform of input[r + blocks m], r the reversal of j.
+                std::vector<ComplexFloat> z(size + 8, {-7.0f, 7.0f});
+                for (size_t j = 0; j < blocks; ++j) {
+                    std::vector<LongComplex> sub(span);
+                    const size_t r = reversed(j, blockOrder);
+                    for (size_t m = 0; m < span; ++m)
+                        sub[m] = {input[r + blocks * m].re, input[r + blocks * m].im};
+                    const std::vector<LongComplex> part = directDft(sub, sign);
+                    for (size_t k = 0; k < span; ++k)
+                        z[j * span + k] = {static_cast<float>(part[k].re), static_cast<float>(part[k].im)};
+                }
+                radix2CombineStages(z.data(), static_cast<int32_t>(size), static_cast<int32_t>(span),
+                                    getTwiddleGroups(layout.fullOrder), 1 << layout.fullOrder, sign);
+                const std::vector<long double> ref = interleaved(referenceFft(widened(input), sign));
+                EXPECT_LE(rmsRelativeError(&z[0].re, ref), bound(layout.sizeOrder))
+                    << "size " << size << " span " << span << " fullSize 2^" << layout.fullOrder << " sign "
+                    << sign;
+                for (size_t i = size; i < size + 8; ++i) {
+                    ASSERT_EQ(z[i].re, -7.0f) << "written past the data, span " << span;
+                    ASSERT_EQ(z[i].im, 7.0f) << "written past the data, span " << span;
+                }
+            }
+        }
+    }
+}

@@ -146,6 +146,44 @@ TEST_F(FftKernelsTest, EveryVariantMatchesTheReferenceBitForBit) {
     }
 }
 
+// The combining stages alone, from every block span 1 .. 1024, under each variant: the
+// same bits as the reference and nothing written past the data. Below a span of 256 the
+// variants hand stages to the reference; from 256 on their lanes take over.
+TEST_F(FftKernelsTest, CombiningStageVariantsMatchTheReferenceAtEverySpan) {
+    const struct { int sizeOrder, fullOrder; } layouts[] = {{11, 11}, {12, 15}, {9, 11}, {10, 16}};
+    for (const auto& layout : layouts) {
+        const int32_t size = int32_t{1} << layout.sizeOrder;
+        const ComplexFloat* table = getTwiddleGroups(layout.fullOrder);
+        ASSERT_NE(table, nullptr);
+        for (int spanOrder = 0; spanOrder <= 10 && spanOrder < layout.sizeOrder; ++spanOrder) {
+            const int32_t span = int32_t{1} << spanOrder;
+            for (const DataCase& data : kData) {
+                const std::vector<uint32_t> input = data.make(2 * size_t(size), 900u + spanOrder);
+                for (int32_t sign : {1, -1}) {
+                    GuardedBuffer ref(2 * size_t(size), 0);
+                    ref.fill(input);
+                    radix2CombineStagesReference(reinterpret_cast<ComplexFloat*>(ref.data()), size, span,
+                                                 table, 1 << layout.fullOrder, sign);
+                    ASSERT_TRUE(ref.guardIntact()) << "reference, span " << span;
+                    for (Isa isa : fastVariants()) {
+                        forceFftKernels(isa);
+                        GuardedBuffer buf(2 * size_t(size), 1 + spanOrder % 3);
+                        buf.fill(input);
+                        fftKernels().radix2CombineStages(reinterpret_cast<ComplexFloat*>(buf.data()), size,
+                                                         span, table, 1 << layout.fullOrder, sign);
+                        const std::vector<uint32_t> got = buf.patterns(), want = ref.patterns();
+                        const long at = firstDifference(got, want);
+                        EXPECT_EQ(at, -1) << nameOf(isa) << ", size " << size << ", span " << span
+                                          << ", fullSize 2^" << layout.fullOrder << ", sign " << sign << ", "
+                                          << data.name << " data: float " << at;
+                        EXPECT_TRUE(buf.guardIntact()) << nameOf(isa) << ", span " << span;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The permutation moves bit patterns: signalling NaNs and payloads arrive unchanged,
 // for every size from 1 to 2^15 points (lists of orders 0..15), at offsets of 1 to 3 floats.
 TEST_F(FftKernelsTest, PermutationVariantsMoveThePatternsOfTheReference) {

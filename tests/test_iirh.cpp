@@ -304,14 +304,9 @@ TEST_F(IirObjects, BlockFailuresArePassedOn) {
          {{StatusBadArgument, "zelcsbIirl", "numIters < 0", "zeliirl"}, backtrace("zelcsbIir")}},
         {[&] { return zelcsbIir(&cplx, cx, nullptr, 1); },
          {{StatusBadArgument, "zelcsbIirl", "outSamps==0", "zeliirl"}, backtrace("zelcsbIir")}},
-        // A failure stored earlier: the kernel stops at its status test and the object passes it on.
-        {[&] { return zelsbIir(&real, x, y, 2); }, {backtrace("zelsbIir")}},
-        {[&] { return zelcsbIir(&cplx, cx, cy, 2); }, {backtrace("zelcsbIir")}},
     };
-    for (size_t i = 0; i < std::size(rows); ++i) {
-        const auto& row = rows[i];
-        // The first four rows start clean; the last two meet the failure stored before them.
-        if (i < 4) getErrorContext()->status = StatusOk;
+    for (const auto& row : rows) {
+        getErrorContext()->status = StatusOk;
         clearReports();
         EXPECT_EQ(row.call(), StatusBacktrace);
         EXPECT_EQ(reports(), row.expected);
@@ -325,18 +320,40 @@ TEST_F(IirObjects, BlockFailuresArePassedOn) {
     EXPECT_EQ(zelIirFree(&cplx), StatusOk);
 }
 
-// The stored status is never reset: after any earlier failure a set-up with
-// valid arguments ends unset, its blocks released.
-TEST_F(IirObjects, AnEarlierFailureUndoesASetUp) {
+// A failure stored by an earlier call stays stored, but it does not stop later calls with
+// valid arguments: set-ups and blocks decide by their own reports only.
+TEST_F(IirObjects, AnEarlierFailureStopsNoLaterCall) {
     const float taps[6] = {1, 0.5f, 2, 1, 0.5f, 0.25f};
     for (const Constructor& setUp : kSetUps) {
         getErrorContext()->status = StatusNoMemory;
         clearReports();
         IirState st = unsetRecord();
         setUp.fn(IirTypeDirect, taps, 1, &st);
-        EXPECT_EQ(reports(), std::vector<Report>{backtrace(setUp.name)});
-        EXPECT_EQ(st.marker, 0);
+        EXPECT_TRUE(reports().empty()) << setUp.name;
+        EXPECT_EQ(st.marker, IirStateMarker) << setUp.name;
+        EXPECT_EQ(getErrorStatus(), StatusNoMemory);
+        EXPECT_EQ(zelIirFree(&st), StatusOk);
     }
+    // b0 = 2, b1 = 0.5, a1 = 0.5 on x = 1, 0.5: y0 = 2, y1 = 2 * 0.5 + (0.5 * 1 - 0.5 * 2) = 0.5.
+    const float direct[4] = {2, 0.5f, 1, 0.5f};
+    IirState real = unsetRecord(), cplx = unsetRecord();
+    zelsIirInit(IirTypeDirect, direct, 1, &real);
+    zelcsIirInit(IirTypeDirect, direct, 1, &cplx);
+    getErrorContext()->status = StatusBadArgument;
+    clearReports();
+    const float x[2] = {1, 0.5f};
+    float y[2] = {7, 7};
+    const ComplexFloat cx[2] = {{1, -1}, {0.5f, -0.5f}};
+    ComplexFloat cy[2] = {{7, 7}, {7, 7}};
+    EXPECT_EQ(zelsbIir(&real, x, y, 2), StatusOk);
+    EXPECT_EQ(zelcsbIir(&cplx, cx, cy, 2), StatusOk);
+    EXPECT_TRUE(reports().empty());
+    const float wantY[2] = {2, 0.5f}, wantCy[4] = {2, -2, 0.5f, -0.5f};
+    EXPECT_EQ(patternsOf(y, 2), patternsOf(wantY, 2));
+    EXPECT_EQ(patternsOf(&cy[0].re, 4), patternsOf(wantCy, 4));
+    EXPECT_EQ(getErrorStatus(), StatusBadArgument);
+    EXPECT_EQ(zelIirFree(&real), StatusOk);
+    EXPECT_EQ(zelIirFree(&cplx), StatusOk);
 }
 
 TEST(IirObjectsDeathTest, DefaultModeEndsTheProcess) {

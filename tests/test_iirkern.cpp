@@ -13,6 +13,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "buffers.h"
 #include "core/cpu.h"
@@ -262,4 +265,41 @@ TEST(IirKernels, SamplePositionsPastTwoToTheThirty) {
             }
         }
     }
+}
+
+// A delay value that rounds to a subnormal float is kept as the reference keeps it, under
+// every SSE control word a host may set. With denormals-are-zero alone a stored subnormal,
+// widened again, reads as zero. One section b0 = 1e-10 on inputs 1e-30 .. 4e-30 leaves both
+// delay values subnormal: 4e-40 and 3e-40 unless flush-to-zero makes them zero.
+TEST(IirKernels, SubnormalDelayValuesUnderEveryControlWord) {
+#if defined(__SSE2__)
+    const struct {
+        unsigned mxcsr;
+        uint32_t w1, w2;
+    } words[] = {{0x1F80u, 0x00045B0Au, 0x00034447u},
+                 {0x1FC0u, 0x00045B0Au, 0x00034447u},
+                 {0x9F80u, 0, 0},
+                 {0x9FC0u, 0, 0}};
+    std::vector<float> taps{1e-10f, 0, 0, 1, 0, 0};
+    IirTapState tapSt{};
+    zelsIirlInitBq(IirTypeDirect, taps.data(), 1, &tapSt);
+    const unsigned saved = _mm_getcsr();
+    for (const auto& w : words) {
+        for (const Family& f : families()) {
+            for (IirKernelFn kernel : {f.reference, f.fast}) {
+                std::vector<float> z(2 * f.channels, 0.0f), x, y(4 * f.channels);
+                for (float v : {1e-30f, 2e-30f, 3e-30f, 4e-30f}) x.insert(x.end(), f.channels, v);
+                _mm_setcsr(w.mxcsr);
+                kernel(tapSt, z.data(), x.data(), y.data(), 0, 4);
+                _mm_setcsr(saved);
+                for (size_t c = 0; c < f.channels; ++c) {
+                    EXPECT_EQ(bits(z[c]), w.w1) << f.name << " mxcsr " << std::hex << w.mxcsr;
+                    EXPECT_EQ(bits(z[f.channels + c]), w.w2) << f.name << " mxcsr " << std::hex << w.mxcsr;
+                }
+            }
+        }
+    }
+#else
+    GTEST_SKIP() << "the SSE control word exists on x86 only";
+#endif
 }

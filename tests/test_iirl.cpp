@@ -264,12 +264,17 @@ TEST_F(IirLowLevel, SetUpChecksReportTheFirstFailureAndTouchNothing) {
         {[&] { zelsIirlInitBq(9, taps.data(), 0, &st); }, bad("zelsIirlInitBq", "numQuads <= 0")},
         {[&] { zelsIirlInitBq(9, taps.data(), -3, &st); }, bad("zelsIirlInitBq", "numQuads <= 0")},
         // An order of twice the section count would not fit in the tap state.
-        {[&] { zelsIirlInitBq(9, taps.data(), INT32_MAX / 2 + 1, &st); },
+        {[&] { zelsIirlInitBq(0, taps.data(), INT32_MAX / 2 + 1, &st); },
          bad("zelsIirlInitBq", "numQuads is out of range")},
-        {[&] { zelsIirlInitBq(9, taps.data(), INT32_MAX, &st); },
+        {[&] { zelsIirlInitBq(1, taps.data(), INT32_MAX, &st); },
          bad("zelsIirlInitBq", "numQuads is out of range")},
         {[&] { zelsIirlInitBq(3, taps.data(), 1, &st); }, bad("zelsIirlInitBq", "iirType is out of range")},
         {[&] { zelsIirlInitBq(2, handOverNull, 1, &st); }, bad("zelsIirlInitBq", "*((float**)taps)==0")},
+        // With a section count out of range as well, the type checks still come first.
+        {[&] { zelsIirlInitBq(9, taps.data(), INT32_MAX, &st); },
+         bad("zelsIirlInitBq", "iirType is out of range")},
+        {[&] { zelsIirlInitBq(2, handOverNull, INT32_MAX, &st); },
+         bad("zelsIirlInitBq", "*((float**)taps)==0")},
     };
     for (const auto& row : rows) {
         clearReports();
@@ -406,15 +411,16 @@ TEST_F(IirLowLevel, DelayLineChecksComeInTwoGroups) {
             EXPECT_EQ(patternsOf({line[0], line[1], line[2]}), patternsOf({5, 5, 5}));
         }
     }
-    // A failure stored earlier stops a set-up whose own arguments are valid.
+    // A failure stored by an earlier call does not stop a set-up whose own arguments are valid.
     getErrorContext()->status = StatusNoMemory;
     clearReports();
     float line[2] = {5, 5};
     IirDelayState dly{nullptr};
     zelsIirlInitDlyl(&good, line, &dly);
     EXPECT_TRUE(reports().empty());
-    EXPECT_EQ(dly.delayLine, nullptr);
-    EXPECT_EQ(line[0], 5.0f);
+    EXPECT_EQ(dly.delayLine, line);
+    EXPECT_EQ(patternsOf({line[0], line[1]}), patternsOf({0, 0}));
+    EXPECT_EQ(getErrorStatus(), StatusNoMemory);
 }
 
 TEST_F(IirLowLevel, KernelChecksComeInTwoGroupsAndStopBeforeAnyWrite) {
@@ -472,17 +478,22 @@ TEST_F(IirLowLevel, KernelChecksComeInTwoGroupsAndStopBeforeAnyWrite) {
             EXPECT_EQ(patternsOf({line[0], line[1], line[2], line[3]}), patternsOf({5, 5, 5, 5}));
         }
     }
-    // With a failure stored earlier, valid arguments filter nothing.
+    // A failure stored by an earlier call does not stop a block with valid arguments.
     getErrorContext()->status = StatusBadArgument;
     clearReports();
-    IirDelayState dly{line};
+    float zeros[4] = {0, 0, 0, 0};
+    IirDelayState dly{zeros};
     float out[2] = {9, 9};
     zelsbIirl(&good, &dly, in, out, 2);
-    zelcsbIirl(&good, &dly, reinterpret_cast<const ComplexFloat*>(in), reinterpret_cast<ComplexFloat*>(out),
-               1);
     EXPECT_TRUE(reports().empty());
-    EXPECT_EQ(out[0], 9.0f);
-    EXPECT_EQ(line[0], 5.0f);
+    // Normalised taps b = 1, 2, 3, a1 = 0.5, a2 = 0.25: y0 = 1, y1 = 2 + 2 - 0.5 = 3.5.
+    EXPECT_EQ(patternsOf({out[0], out[1]}), patternsOf({1, 3.5f}));
+    for (float& z : zeros) z = 0;
+    ComplexFloat cout[1] = {{9, 9}};
+    zelcsbIirl(&good, &dly, reinterpret_cast<const ComplexFloat*>(in), cout, 1);
+    EXPECT_TRUE(reports().empty());
+    EXPECT_EQ(patternsOf({cout[0].re, cout[0].im}), patternsOf({1, 2}));
+    EXPECT_EQ(getErrorStatus(), StatusBadArgument);
 }
 
 TEST_F(IirLowLevel, ZeroIterationsTouchNothingOnEveryPath) {

@@ -9,6 +9,7 @@
 #include "core/cpu.h"
 #include "recorder.h"
 #include "vantorel.h"
+#include "variants.h"
 #include "vector/arith.h"
 #include "vector/veckern.h"
 
@@ -233,18 +234,17 @@ class VectorKernels : public RecordingTest {
         setVecKernels(bestIsa());
         RecordingTest::TearDown();
     }
+    void compareWithReference(const std::vector<Isa>& fast);
 };
 
-TEST_F(VectorKernels, FastFormsMatchTheScalarReferenceBitForBit) {
-    // Patterns from every class (NaN payloads of both signs included) for the data and for
-    // the scalar operands, every length through several vector steps and every offset from a
-    // 32-byte boundary, through the exported functions with each variant forced.
+// Patterns from every class (NaN payloads of both signs included) for the data and for the
+// scalar operands, every length through several vector steps and every offset from a 64-byte
+// boundary, through the exported functions with each variant forced.
+void VectorKernels::compareWithReference(const std::vector<Isa>& fast) {
     const std::vector<uint32_t> input = randomPatterns(80, 31);
     std::vector<uint32_t> operands = randomPatterns(24, 32);
     for (uint32_t nan : {0x7FC00001u, 0xFF812345u, 0x7F800001u}) operands.push_back(nan);
-    std::vector<Isa> fast = {Isa::Sse2};
-    if (cpuHasAvx2()) fast.push_back(Isa::Avx2);
-    for (size_t offset = 0; offset < 8; ++offset) {
+    for (size_t offset = 0; offset < 16; ++offset) {
         for (int32_t len = 1; len <= 70; ++len) {
             for (uint32_t operand : operands) {
                 const struct {
@@ -267,7 +267,7 @@ TEST_F(VectorKernels, FastFormsMatchTheScalarReferenceBitForBit) {
                         setVecKernels(isa);
                         op.call(got.data());
                         ASSERT_EQ(got.patterns(), want.patterns())
-                            << op.name << " isa " << int(isa) << " len " << len << " @" << offset
+                            << op.name << " " << isaName(isa) << " len " << len << " @" << offset
                             << " operand " << std::hex << operand;
                         ASSERT_TRUE(got.guardIntact()) << op.name << " len " << len;
                     }
@@ -276,6 +276,13 @@ TEST_F(VectorKernels, FastFormsMatchTheScalarReferenceBitForBit) {
         }
     }
     EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(VectorKernels, FastFormsMatchTheScalarReferenceBitForBit) { compareWithReference(variantsUpToAvx2()); }
+
+TEST_F(VectorKernels, Avx512FormsMatchTheScalarReferenceBitForBit) {
+    VANTOREL_SKIP_WITHOUT_AVX512();
+    compareWithReference({Isa::Avx512});
 }
 
 TEST(VectorBlocks, StepsStayInsideVectorsEndingNearTheLargestLength) {

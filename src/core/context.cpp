@@ -3,6 +3,8 @@
 
 #include <stdlib.h>
 
+#include <atomic>
+
 #include "vantorel.h"
 
 namespace vantorel {
@@ -17,15 +19,25 @@ constinit ErrorContext context = {StatusOk, 0, defaultErrorHandler, {}, {}, {}, 
 
 ErrorContext* getErrorContext() { return &context; }
 
-int32_t getErrorStatus() { return context.status; }
+// Status, mode and handler are each one word, read and written atomically, so that a
+// static-library host may set the mode or the handler while other threads run calls.
+int32_t getErrorStatus() { return std::atomic_ref(context.status).load(std::memory_order_relaxed); }
 
-void setErrorStatus(int32_t status) { context.status = status; }
+void setErrorStatus(int32_t status) {
+    std::atomic_ref(context.status).store(status, std::memory_order_relaxed);
+}
 
-int32_t getErrorMode() { return context.mode; }
+int32_t getErrorMode() { return std::atomic_ref(context.mode).load(std::memory_order_relaxed); }
 
-void setErrorMode(int32_t mode) { context.mode = mode; }
+int32_t setErrorMode(int32_t mode) {
+    return std::atomic_ref(context.mode).exchange(mode, std::memory_order_relaxed);
+}
 
-void setErrorHandler(ErrorHandler handler) { context.handler = handler; }
+// Release and acquire: a handler sees whatever its installer wrote before installing it.
+ErrorHandler setErrorHandler(ErrorHandler handler) {
+    if (handler == nullptr) handler = defaultErrorHandler;
+    return std::atomic_ref(context.handler).exchange(handler, std::memory_order_acq_rel);
+}
 
 int32_t reportError(int32_t status, const char* functionName, const char* message, const char* sourceFile,
                     int32_t line) {
@@ -34,7 +46,8 @@ int32_t reportError(int32_t status, const char* functionName, const char* messag
         setErrorStatus(status);
         if (status == StatusOk) return StatusOk;
     }
-    return context.handler(status, functionName, message, sourceFile, line);
+    const ErrorHandler handler = std::atomic_ref(context.handler).load(std::memory_order_acquire);
+    return handler(status, functionName, message, sourceFile, line);
 }
 
 int32_t defaultErrorHandler(int32_t status, const char*, const char*, const char*, int32_t) {

@@ -41,8 +41,10 @@ inline void badArgument(const char* functionName, const char* message, const cha
 // The fixed text of a status code; "Unknown error or status code" for codes without one.
 const char* statusText(int32_t status);
 
-// Never exported: lets tests run the failure paths in a mode other than 0.
-void setErrorMode(int32_t mode);
-void setErrorHandler(ErrorHandler handler);
+// Never exported from the shared module: the tests, and through vantorel_embed.h the hosts
+// of the static library, run the failure paths in a mode other than 0. Each returns the
+// previous value; a null handler installs defaultErrorHandler.
+int32_t setErrorMode(int32_t mode);
+ErrorHandler setErrorHandler(ErrorHandler handler);
 
 }  // namespace vantorel

@@ -8,12 +8,19 @@ namespace vantorel {
 
 namespace {
 
-// XCR0: the OS saves the SSE (bit 1) and AVX (bit 2) register state.
-bool osSavesYmm() {
+// XCR0, the register state the OS saves on a context switch.
+uint32_t savedState() {
     uint32_t eax, edx;
     asm volatile("xgetbv" : "=a"(eax), "=d"(edx) : "c"(0));
-    return (eax & 0x6u) == 0x6u;
+    return eax;
 }
+
+// SSE (bit 1) and AVX (bit 2) state.
+bool osSavesYmm() { return (savedState() & 0x6u) == 0x6u; }
+
+// Besides those, the opmask registers (bit 5), the upper halves of ZMM0-15 (bit 6) and
+// ZMM16-31 (bit 7).
+bool osSavesZmm() { return (savedState() & 0xE6u) == 0xE6u; }
 
 }  // namespace
 
@@ -27,6 +34,17 @@ bool cpuHasAvx2() {
     return ebx & (1u << 5);
 }
 
-Isa bestIsa() { return cpuHasAvx2() ? Isa::Avx2 : Isa::Sse2; }
+bool cpuHasAvx512() {
+    if (!cpuHasAvx2() || !osSavesZmm()) return false;
+    unsigned eax, ebx, ecx, edx;
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    const bool f = ebx & (1u << 16), dq = ebx & (1u << 17), vl = ebx & (1u << 31);
+    return f && dq && vl;
+}
+
+Isa bestIsa() {
+    if (cpuHasAvx512()) return Isa::Avx512;
+    return cpuHasAvx2() ? Isa::Avx2 : Isa::Sse2;
+}
 
 }  // namespace vantorel

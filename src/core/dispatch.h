@@ -1,6 +1,7 @@
 // The run-time choice of one kernel family's variant: a pointer-sized word, null until
 // first use, then set from the CPU's features. Every writer stores the same value for the
-// same machine, so a relaxed atomic without a lock is enough; tests force a variant.
+// same machine, so a relaxed atomic without a lock is enough; tests force a variant. A family
+// without AVX-512 kernels runs its AVX2 ones at that level.
 #pragma once
 
 #include <atomic>
@@ -12,8 +13,9 @@ namespace vantorel {
 template <class Kernels>
 class KernelChoice {
   public:
-    constexpr KernelChoice(const Kernels* reference, const Kernels* sse2, const Kernels* avx2)
-        : reference_(reference), sse2_(sse2), avx2_(avx2) {}
+    constexpr KernelChoice(const Kernels* reference, const Kernels* sse2, const Kernels* avx2,
+                           const Kernels* avx512 = nullptr)
+        : reference_(reference), sse2_(sse2), avx2_(avx2), avx512_(avx512 ? avx512 : avx2) {}
 
     const Kernels& get() {
         const Kernels* k = chosen_.load(std::memory_order_relaxed);
@@ -31,6 +33,7 @@ class KernelChoice {
         switch (isa) {
             case Isa::Scalar: return reference_;
             case Isa::Avx2: return avx2_;
+            case Isa::Avx512: return avx512_;
             case Isa::Sse2: break;
         }
         return sse2_;
@@ -39,6 +42,7 @@ class KernelChoice {
     const Kernels* reference_;
     const Kernels* sse2_;
     const Kernels* avx2_;
+    const Kernels* avx512_;
     std::atomic<const Kernels*> chosen_{nullptr};
 };
 

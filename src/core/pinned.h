@@ -19,7 +19,15 @@ namespace pinned {
 // operand may stay in memory where the instruction accepts any alignment: always for VEX
 // and for one double; a legacy SSE2 vector operand in memory would have to be aligned, and
 // the compiler may hand over the unaligned source of a load, so there it is a register.
-#if defined(__AVX__)
+// Units compiled for AVX-512 VL may use all 32 vector registers ("v"), others the first 16.
+#if defined(__AVX512VL__)
+#define VANTOREL_PINNED_OP(name, type, insn, second)                  \
+    inline __attribute__((always_inline)) type name(type a, type b) { \
+        type r;                                                       \
+        asm("v" insn " %2, %1, %0" : "=v"(r) : "v"(a), "vm"(b));      \
+        return r;                                                     \
+    }
+#elif defined(__AVX__)
 #define VANTOREL_PINNED_OP(name, type, insn, second)                  \
     inline __attribute__((always_inline)) type name(type a, type b) { \
         type r;                                                       \
@@ -41,6 +49,10 @@ VANTOREL_PINNED_OP(mul, __m128d, "mulpd", "x")
 #if defined(__AVX__)
 VANTOREL_PINNED_OP(add, __m256d, "addpd", "xm")
 VANTOREL_PINNED_OP(mul, __m256d, "mulpd", "xm")
+#endif
+#if defined(__AVX512F__)
+VANTOREL_PINNED_OP(add, __m512d, "addpd", "vm")
+VANTOREL_PINNED_OP(mul, __m512d, "mulpd", "vm")
 #endif
 
 #undef VANTOREL_PINNED_OP

@@ -503,10 +503,22 @@ void combineStagesAs(ComplexFloat* data, ptrdiff_t size, ptrdiff_t span, const C
         combineStages<Ln, false, kSplitIn, kSplitOut>(data, size, span, twiddles, fullSize);
 }
 
+// The lanes take whole chunks of k, so stages whose half span is shorter than a chunk
+// (spans below 256) run on the reference, one 256-point block at a time: those stages
+// never reach across such a block, and their twiddles depend on fullSize and s alone.
 template <class Ln>
 void radix2CombineStages(ComplexFloat* data, int32_t count, int32_t span, const ComplexFloat* twiddles,
                          int32_t fullSize, int32_t sign) {
-    combineStagesAs<Ln, false, false>(data, count, span, twiddles, fullSize, sign);
+    const ptrdiff_t size = count;
+    ptrdiff_t s = span;
+    if (s < 2 * kChunk) {
+        const ptrdiff_t blockLen = size < 2 * kChunk ? size : 2 * kChunk;
+        for (ptrdiff_t first = 0; first < size; first += blockLen)
+            radix2CombineStagesReference(data + first, static_cast<int32_t>(blockLen), span, twiddles,
+                                         fullSize, sign);
+        s = 2 * kChunk;
+    }
+    if (2 * s <= size) combineStagesAs<Ln, false, false>(data, size, s, twiddles, fullSize, sign);
 }
 
 // A transform of more than 1024 points: the kernels leave their stretches split for the

@@ -144,11 +144,20 @@ template <bool kForward>
 void radix2Stage(ComplexFloat* data, ptrdiff_t size, ptrdiff_t s, const ComplexFloat* table,
                  ptrdiff_t stride) {
     const ptrdiff_t half = s / 2;
-    for (ptrdiff_t chunk = 0; chunk < half; chunk += kChunk) {
+    // Single points join with the unit twiddle w_0 = e^0: s/2 = 0 leaves no lower half,
+    // and -i table[0] in its place would not be a Fourier transform.
+    if (half == 0) {
+        for (ptrdiff_t first = 0; first < size; first += 2)
+            butterfly2(data[first], data[first + 1], widen(data[first + 1]));
+        return;
+    }
+    // Spans below 256 have fewer k in a half than one chunk holds.
+    const ptrdiff_t chunkLen = half < kChunk ? half : kChunk;
+    for (ptrdiff_t chunk = 0; chunk < half; chunk += chunkLen) {
         for (ptrdiff_t first = 0; first < size; first += 2 * s) {
             ComplexFloat* A = data + first;
             ComplexFloat* B = A + s;
-            for (ptrdiff_t k = chunk; k < chunk + kChunk; ++k) {
+            for (ptrdiff_t k = chunk; k < chunk + chunkLen; ++k) {
                 const ComplexFloat& w = table[k * stride];
                 butterfly2(A[k], B[k], k == 0 ? widen(B[0]) : twiddled<kForward>(w, B[k]));
                 const Complex upper =

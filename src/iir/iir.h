@@ -1,5 +1,5 @@
-// The complex-sample twins of the low-level IIR operations, used by the
-// filter objects for complex samples.
+// The low-level IIR operations as the filter objects call them, and their
+// complex-sample twins.
 #pragma once
 
 #include <stdint.h>
@@ -12,10 +12,18 @@ namespace vantorel {
 // (both parts cleared); reports under the name "zelcIirlInitDlyl".
 void zelcIirlInitDlyl(const IirTapState* tapStPtr, ComplexFloat* dlyl, IirDelayState* dlyStPtr);
 
+// zelsIirlInit, zelsIirlInitBq and zelsbIirl, reporting under those names; each
+// returns true when it made no report. The filter objects decide by that, never by
+// the stored status, which may hold a failure of an earlier call.
+bool iirlInitDirect(int32_t iirType, float* taps, int32_t order, IirTapState* tapStPtr);
+bool iirlInitBiquads(int32_t iirType, float* taps, int32_t numQuads, IirTapState* tapStPtr);
+bool iirlFilterReal(const IirTapState* tapStPtr, IirDelayState* dlyStPtr, const float* inSamps,
+                    float* outSamps, int32_t numIters);
+
 // As zelsbIirl on ComplexFloat samples and a complex delay line: the real and
 // the imaginary parts are filtered apart with the same real coefficients.
-// Reports under the name "zelcsbIirl".
-void zelcsbIirl(const IirTapState* tapStPtr, IirDelayState* dlyStPtr, const ComplexFloat* inSamps,
+// Reports under the name "zelcsbIirl"; true when it made no report.
+bool zelcsbIirl(const IirTapState* tapStPtr, IirDelayState* dlyStPtr, const ComplexFloat* inSamps,
                 ComplexFloat* outSamps, int32_t numIters);
 
 }  // namespace vantorel

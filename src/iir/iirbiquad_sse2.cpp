@@ -173,6 +173,15 @@ constexpr VectorTicksFn kComplexTicks[kPipelinedComplexSections] = {
     vectorTicks<1, 2>, vectorTicks<2, 2>, vectorTicks<3, 2>, vectorTicks<4, 2>,
     vectorTicks<5, 2>, vectorTicks<6, 2>, vectorTicks<7, 2>, vectorTicks<8, 2>};
 
+// Denormals-are-zero without flush-to-zero: a delay value that rounds to a subnormal float
+// is stored as that subnormal, but the pipeline's copy of it, the float widened to double,
+// reads as zero and would go back to the delay line as zero. In that one setting the
+// reference runs the block; one read of MXCSR per call costs nothing measurable.
+bool subnormalDelaysReadAsZero() {
+    constexpr unsigned kDaz = 0x0040u, kFtz = 0x8000u;
+    return (_mm_getcsr() & (kDaz | kFtz)) == kDaz;
+}
+
 }  // namespace
 
 VectorTicksFn vectorTicksSse2(ptrdiff_t Q) { return kTicks[(Q - 1) / 2]; }
@@ -182,7 +191,7 @@ VectorTicksFn vectorTicksSse2(ptrdiff_t Q) { return kTicks[(Q - 1) / 2]; }
 void pipelinedFilter(VectorTicksFn (*ticksFor)(ptrdiff_t Q), const IirTapState& tapSt, float* z,
                      const float* in, float* out, ptrdiff_t first, ptrdiff_t end) {
     const ptrdiff_t Q = tapSt.order / 2;
-    if (tapSt.kind != IirKindBiquad || Q == 0 || Q > kPipelinedSections)
+    if (tapSt.kind != IirKindBiquad || Q == 0 || Q > kPipelinedSections || subnormalDelaysReadAsZero())
         return realFilterReference(tapSt, z, in, out, first, end);
     const ptrdiff_t numPairs = (end - first) / 2;
     if (numPairs > 0) pairSteps<1>(ticksFor(Q), tapSt.taps, Q, z, in + first, out + first, numPairs);
@@ -192,6 +201,7 @@ void pipelinedFilter(VectorTicksFn (*ticksFor)(ptrdiff_t Q), const IirTapState& 
 
 void pipelinedComplexBiquads(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
                              ptrdiff_t end) {
+    if (subnormalDelaysReadAsZero()) return complexFilterReference(tapSt, z, in, out, first, end);
     const ptrdiff_t Q = tapSt.order / 2;
     const ptrdiff_t numPairs = (end - first) / 2;
     if (numPairs > 0)

@@ -48,12 +48,11 @@ void setUp(const char* fn, Form form, Samples samples, int32_t iirType, const fl
     }
 
     statePtr->marker = IirStateMarker;
+    // The copy cannot fail: both blocks exist and tapsLen is at least 2.
     zelsbCopy(tapVals, taps, static_cast<int32_t>(tapsLen));
-    if (form == Form::Biquad)
-        zelsIirlInitBq(iirType, taps, size, &statePtr->tapSt);
-    else
-        zelsIirlInit(iirType, taps, size, &statePtr->tapSt);
-    if (getErrorStatus() != StatusOk) {
+    const bool tapsSet = form == Form::Biquad ? iirlInitBiquads(iirType, taps, size, &statePtr->tapSt)
+                                              : iirlInitDirect(iirType, taps, size, &statePtr->tapSt);
+    if (!tapsSet) {
         reportError(StatusBacktrace, fn, nullptr, kUnit, __LINE__);
         libFree(taps);
         libFree(delayLine);
@@ -67,9 +66,9 @@ void setUp(const char* fn, Form form, Samples samples, int32_t iirType, const fl
         zelsIirlInitDlyl(&statePtr->tapSt, static_cast<float*>(delayLine), &statePtr->dlySt);
 }
 
-// Passes on a failure that the kernel reported (or any stored failure) as a Backtrace.
-int32_t blockOutcome(const char* fn, int32_t line) {
-    if (getErrorStatus() == StatusOk) return StatusOk;
+// Passes on a failure that the kernel reported in this call as a Backtrace.
+int32_t blockOutcome(bool filtered, const char* fn, int32_t line) {
+    if (filtered) return StatusOk;
     return reportError(StatusBacktrace, fn, nullptr, kUnit, line);
 }
 
@@ -128,8 +127,8 @@ int32_t VANTOREL_CALL zelsbIir(IirState* statePtr, const float* inSamps, float* 
     if (statePtr->marker != IirStateMarker)
         return reportError(StatusBadArgument, "zelsbIir", kNotSet, kUnit, __LINE__);
 
-    zelsbIirl(&statePtr->tapSt, &statePtr->dlySt, inSamps, outSamps, numIters);
-    return blockOutcome("zelsbIir", __LINE__);
+    const bool filtered = iirlFilterReal(&statePtr->tapSt, &statePtr->dlySt, inSamps, outSamps, numIters);
+    return blockOutcome(filtered, "zelsbIir", __LINE__);
 }
 
 int32_t VANTOREL_CALL zelcsbIir(IirState* statePtr, const ComplexFloat* inSamps, ComplexFloat* outSamps,
@@ -139,8 +138,8 @@ int32_t VANTOREL_CALL zelcsbIir(IirState* statePtr, const ComplexFloat* inSamps,
     if (statePtr->marker != IirStateMarker)
         return reportError(StatusBadArgument, "zelcsbIir", kNotSet, kUnit, __LINE__);
 
-    zelcsbIirl(&statePtr->tapSt, &statePtr->dlySt, inSamps, outSamps, numIters);
-    return blockOutcome("zelcsbIir", __LINE__);
+    const bool filtered = zelcsbIirl(&statePtr->tapSt, &statePtr->dlySt, inSamps, outSamps, numIters);
+    return blockOutcome(filtered, "zelcsbIir", __LINE__);
 }
 
 int32_t VANTOREL_CALL zelIirFree(IirState* statePtr) {

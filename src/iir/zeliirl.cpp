@@ -18,6 +18,12 @@ namespace {
 constexpr const char* kUnit = "zeliirl";
 constexpr const char* kTapStateUnset = "structure *tapStPtr wasn't initialized";
 
+// A failed check that ends the operation: reported, then false.
+bool rejected(const char* fn, const char* message, int32_t line) {
+    badArgument(fn, message, kUnit, line);
+    return false;
+}
+
 // A leading coefficient that cannot be divided by: +0, -0 or a NaN.
 bool unusableDivisor(float v) { return v == 0.0f || isnan(v); }
 
@@ -53,15 +59,15 @@ void normaliseDirect(float* taps, int32_t order) {
 // Rewrites each section (b0 b1 b2 a0 a1 a2) as (a1/a0, a2/a0, b1/b0, b2/b0) at
 // positions 4s+1..4s+4, below the inputs of every later section, and puts the
 // product of the b0/a0 (kept in double across sections) at position 0.
-// Reports a section whose b0 or a0 cannot be divided by, and returns there.
-void normaliseBiquads(float* taps, int32_t numQuads) {
+// Reports a section whose b0 or a0 cannot be divided by, and returns false there.
+bool normaliseBiquads(float* taps, int32_t numQuads) {
     double G = 1.0;
     const float* in = taps;
     float* out = taps + 1;
     for (int32_t s = 0; s < numQuads; ++s, in += 6, out += 4) {
         const float b0 = in[0], b1 = in[1], b2 = in[2], a0 = in[3], a1 = in[4], a2 = in[5];
-        if (unusableDivisor(b0)) return badArgument("zelsIirlInitBq", "taps[?] equals zero", kUnit, __LINE__);
-        if (unusableDivisor(a0)) return badArgument("zelsIirlInitBq", "taps[?] equals zero", kUnit, __LINE__);
+        if (unusableDivisor(b0)) return rejected("zelsIirlInitBq", "taps[?] equals zero", __LINE__);
+        if (unusableDivisor(a0)) return rejected("zelsIirlInitBq", "taps[?] equals zero", __LINE__);
         const double ra = 1.0 / a0;
         const double rb = 1.0 / b0;
         out[2] = static_cast<float>(b1 * rb);
@@ -71,35 +77,55 @@ void normaliseBiquads(float* taps, int32_t numQuads) {
         G = (b0 * ra) * G;
     }
     taps[0] = static_cast<float>(G);
+    return true;
 }
 
-// The two check groups of a delay-line set-up: every failed check of a group is
-// reported, then the stored status decides. True when the set-up may go on.
+// The checks of one group: every failed check is reported, and the group fails when
+// any of its checks did. Only the reports of this call count, not the stored status,
+// which may hold a failure of any earlier call.
+class CheckGroup {
+  public:
+    explicit CheckGroup(const char* fn) : fn_(fn) {}
+    void check(bool failed, const char* message, int32_t line) {
+        if (!failed) return;
+        badArgument(fn_, message, kUnit, line);
+        passed_ = false;
+    }
+    bool passed() const { return passed_; }
+
+  private:
+    const char* fn_;
+    bool passed_ = true;
+};
+
+// The two check groups of a delay-line set-up. True when the set-up may go on.
 bool delayLineChecksPass(const char* fn, const IirTapState* tapStPtr, const void* dlyl,
                          const IirDelayState* dlyStPtr) {
-    if (tapStPtr == nullptr) badArgument(fn, "tapStPtr==0", kUnit, __LINE__);
-    if (dlyStPtr == nullptr) badArgument(fn, "dlyStPtr==0", kUnit, __LINE__);
-    if (getErrorStatus() < 0) return false;
-    if (tapStPtr->taps == nullptr) badArgument(fn, kTapStateUnset, kUnit, __LINE__);
-    if (!knownKind(tapStPtr->kind)) badArgument(fn, kTapStateUnset, kUnit, __LINE__);
-    if (tapStPtr->order > 0 && dlyl == nullptr) badArgument(fn, "dlyl==0", kUnit, __LINE__);
-    return getErrorStatus() >= 0;
+    CheckGroup g(fn);
+    g.check(tapStPtr == nullptr, "tapStPtr==0", __LINE__);
+    g.check(dlyStPtr == nullptr, "dlyStPtr==0", __LINE__);
+    if (!g.passed()) return false;
+    g.check(tapStPtr->taps == nullptr, kTapStateUnset, __LINE__);
+    g.check(!knownKind(tapStPtr->kind), kTapStateUnset, __LINE__);
+    g.check(tapStPtr->order > 0 && dlyl == nullptr, "dlyl==0", __LINE__);
+    return g.passed();
 }
 
 // The two check groups of the block kernels, as for the delay-line set-up.
 bool kernelChecksPass(const char* fn, const IirTapState* tapStPtr, const IirDelayState* dlyStPtr,
                       const void* inSamps, const void* outSamps, int32_t numIters) {
-    if (tapStPtr == nullptr) badArgument(fn, "tapStPtr==0", kUnit, __LINE__);
-    if (dlyStPtr == nullptr) badArgument(fn, "dlyStPtr==0", kUnit, __LINE__);
-    if (inSamps == nullptr) badArgument(fn, "inSamps==0", kUnit, __LINE__);
-    if (outSamps == nullptr) badArgument(fn, "outSamps==0", kUnit, __LINE__);
-    if (getErrorStatus() < 0) return false;
-    if (tapStPtr->taps == nullptr) badArgument(fn, kTapStateUnset, kUnit, __LINE__);
-    if (!knownKind(tapStPtr->kind)) badArgument(fn, kTapStateUnset, kUnit, __LINE__);
-    if (tapStPtr->order > 0 && dlyStPtr->delayLine == nullptr)
-        badArgument(fn, "structure *dlyStPtr wasn't initialized", kUnit, __LINE__);
-    if (numIters < 0) badArgument(fn, "numIters < 0", kUnit, __LINE__);
-    return getErrorStatus() >= 0;
+    CheckGroup g(fn);
+    g.check(tapStPtr == nullptr, "tapStPtr==0", __LINE__);
+    g.check(dlyStPtr == nullptr, "dlyStPtr==0", __LINE__);
+    g.check(inSamps == nullptr, "inSamps==0", __LINE__);
+    g.check(outSamps == nullptr, "outSamps==0", __LINE__);
+    if (!g.passed()) return false;
+    g.check(tapStPtr->taps == nullptr, kTapStateUnset, __LINE__);
+    g.check(!knownKind(tapStPtr->kind), kTapStateUnset, __LINE__);
+    g.check(tapStPtr->order > 0 && dlyStPtr->delayLine == nullptr, "structure *dlyStPtr wasn't initialized",
+            __LINE__);
+    g.check(numIters < 0, "numIters < 0", __LINE__);
+    return g.passed();
 }
 
 // One channel of floats: every Stride-th float from base[offset]. Real samples
@@ -248,35 +274,54 @@ void filterLane(const IirTapState& tapSt, Lane<float, S> z, Lane<const float, S>
 
 }  // namespace
 
-void VANTOREL_CALL zelsIirlInit(int32_t iirType, float* taps, int32_t order, IirTapState* tapStPtr) {
-    if (tapStPtr == nullptr) return badArgument("zelsIirlInit", "tapStPtr==0", kUnit, __LINE__);
-    if (taps == nullptr) return badArgument("zelsIirlInit", "taps==0", kUnit, __LINE__);
-    if (order < 0) return badArgument("zelsIirlInit", "order < 0", kUnit, __LINE__);
-    if (iirType < 0 || iirType > 2)
-        return badArgument("zelsIirlInit", "iirType is out of range", kUnit, __LINE__);
+namespace vantorel {
+
+bool iirlInitDirect(int32_t iirType, float* taps, int32_t order, IirTapState* tapStPtr) {
+    if (tapStPtr == nullptr) return rejected("zelsIirlInit", "tapStPtr==0", __LINE__);
+    if (taps == nullptr) return rejected("zelsIirlInit", "taps==0", __LINE__);
+    if (order < 0) return rejected("zelsIirlInit", "order < 0", __LINE__);
+    if (iirType < 0 || iirType > 2) return rejected("zelsIirlInit", "iirType is out of range", __LINE__);
     if (iirType == IirTypeHandOver && *reinterpret_cast<float**>(taps) == nullptr)
-        return badArgument("zelsIirlInit", "*((float**)taps)==0", kUnit, __LINE__);
+        return rejected("zelsIirlInit", "*((float**)taps)==0", __LINE__);
 
     storeTapState(tapStPtr, iirType, taps, order, IirKindDirect);
     const float a0 = tapStPtr->taps[ptrdiff_t{order} + 1];
-    if (unusableDivisor(a0)) return badArgument("zelsIirlInit", "taps[order+1] equals zero", kUnit, __LINE__);
+    if (unusableDivisor(a0)) return rejected("zelsIirlInit", "taps[order+1] equals zero", __LINE__);
     normaliseDirect(tapStPtr->taps, order);
+    return true;
+}
+
+bool iirlInitBiquads(int32_t iirType, float* taps, int32_t numQuads, IirTapState* tapStPtr) {
+    if (tapStPtr == nullptr) return rejected("zelsIirlInitBq", "tapStPtr==0", __LINE__);
+    if (taps == nullptr) return rejected("zelsIirlInitBq", "taps==0", __LINE__);
+    if (numQuads <= 0) return rejected("zelsIirlInitBq", "numQuads <= 0", __LINE__);
+    if (iirType < 0 || iirType > 2) return rejected("zelsIirlInitBq", "iirType is out of range", __LINE__);
+    if (iirType == IirTypeHandOver && *reinterpret_cast<float**>(taps) == nullptr)
+        return rejected("zelsIirlInitBq", "*((float**)taps)==0", __LINE__);
+    // The tap state's order, twice the section count, must fit in 32 bits.
+    if (numQuads > INT32_MAX / 2) return rejected("zelsIirlInitBq", "numQuads is out of range", __LINE__);
+
+    storeTapState(tapStPtr, iirType, taps, 2 * numQuads, IirKindBiquad);
+    return normaliseBiquads(tapStPtr->taps, numQuads);
+}
+
+bool iirlFilterReal(const IirTapState* tapStPtr, IirDelayState* dlyStPtr, const float* inSamps,
+                    float* outSamps, int32_t numIters) {
+    if (!kernelChecksPass("zelsbIirl", tapStPtr, dlyStPtr, inSamps, outSamps, numIters)) return false;
+    if (numIters == 0) return true;
+
+    iirKernels().real(*tapStPtr, dlyStPtr->delayLine, inSamps, outSamps, 0, numIters);
+    return true;
+}
+
+}  // namespace vantorel
+
+void VANTOREL_CALL zelsIirlInit(int32_t iirType, float* taps, int32_t order, IirTapState* tapStPtr) {
+    iirlInitDirect(iirType, taps, order, tapStPtr);
 }
 
 void VANTOREL_CALL zelsIirlInitBq(int32_t iirType, float* taps, int32_t numQuads, IirTapState* tapStPtr) {
-    if (tapStPtr == nullptr) return badArgument("zelsIirlInitBq", "tapStPtr==0", kUnit, __LINE__);
-    if (taps == nullptr) return badArgument("zelsIirlInitBq", "taps==0", kUnit, __LINE__);
-    if (numQuads <= 0) return badArgument("zelsIirlInitBq", "numQuads <= 0", kUnit, __LINE__);
-    // The tap state's order, twice the section count, must fit in 32 bits.
-    if (numQuads > INT32_MAX / 2)
-        return badArgument("zelsIirlInitBq", "numQuads is out of range", kUnit, __LINE__);
-    if (iirType < 0 || iirType > 2)
-        return badArgument("zelsIirlInitBq", "iirType is out of range", kUnit, __LINE__);
-    if (iirType == IirTypeHandOver && *reinterpret_cast<float**>(taps) == nullptr)
-        return badArgument("zelsIirlInitBq", "*((float**)taps)==0", kUnit, __LINE__);
-
-    storeTapState(tapStPtr, iirType, taps, 2 * numQuads, IirKindBiquad);
-    normaliseBiquads(tapStPtr->taps, numQuads);
+    iirlInitBiquads(iirType, taps, numQuads, tapStPtr);
 }
 
 void VANTOREL_CALL zelsIirlInitDlyl(const IirTapState* tapStPtr, float* dlyl, IirDelayState* dlyStPtr) {
@@ -288,10 +333,7 @@ void VANTOREL_CALL zelsIirlInitDlyl(const IirTapState* tapStPtr, float* dlyl, Ii
 
 void VANTOREL_CALL zelsbIirl(const IirTapState* tapStPtr, IirDelayState* dlyStPtr, const float* inSamps,
                              float* outSamps, int32_t numIters) {
-    if (!kernelChecksPass("zelsbIirl", tapStPtr, dlyStPtr, inSamps, outSamps, numIters)) return;
-    if (numIters == 0) return;
-
-    iirKernels().real(*tapStPtr, dlyStPtr->delayLine, inSamps, outSamps, 0, numIters);
+    iirlFilterReal(tapStPtr, dlyStPtr, inSamps, outSamps, numIters);
 }
 
 namespace vantorel {
@@ -304,13 +346,14 @@ void zelcIirlInitDlyl(const IirTapState* tapStPtr, ComplexFloat* dlyl, IirDelayS
 }
 
 // Both parts of the samples go through the same real coefficients.
-void zelcsbIirl(const IirTapState* tapStPtr, IirDelayState* dlyStPtr, const ComplexFloat* inSamps,
+bool zelcsbIirl(const IirTapState* tapStPtr, IirDelayState* dlyStPtr, const ComplexFloat* inSamps,
                 ComplexFloat* outSamps, int32_t numIters) {
-    if (!kernelChecksPass("zelcsbIirl", tapStPtr, dlyStPtr, inSamps, outSamps, numIters)) return;
-    if (numIters == 0) return;
+    if (!kernelChecksPass("zelcsbIirl", tapStPtr, dlyStPtr, inSamps, outSamps, numIters)) return false;
+    if (numIters == 0) return true;
 
     iirKernels().complex(*tapStPtr, dlyStPtr->delayLine, reinterpret_cast<const float*>(inSamps),
                          reinterpret_cast<float*>(outSamps), 0, numIters);
+    return true;
 }
 
 void realFilterReference(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,

@@ -28,8 +28,9 @@ namespace {
 constexpr VecKernels kReference = {absReference, threshReference, mpyReference};
 constexpr VecKernels kSse2 = {absSse2, threshSse2, mpySse2};
 constexpr VecKernels kAvx2 = {absAvx2, threshAvx2, mpyAvx2};
+constexpr VecKernels kAvx512 = {absAvx512, threshAvx512, mpyAvx512};
 
-constinit KernelChoice<VecKernels> choice{&kReference, &kSse2, &kAvx2};
+constinit KernelChoice<VecKernels> choice{&kReference, &kSse2, &kAvx2, &kAvx512};
 
 }  // namespace
 

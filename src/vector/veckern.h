@@ -1,5 +1,5 @@
-// Kernels of the elementwise operations: a scalar reference for each, its SSE2 and AVX2
-// forms, and the run-time choice between them.
+// Kernels of the elementwise operations: a scalar reference for each, its SSE2, AVX2 and
+// AVX-512 forms, and the run-time choice between them.
 #pragma once
 
 #include <stddef.h>
@@ -12,16 +12,19 @@ namespace vantorel {
 void absReference(float* vec, ptrdiff_t len);
 void absSse2(float* vec, ptrdiff_t len);
 void absAvx2(float* vec, ptrdiff_t len);
+void absAvx512(float* vec, ptrdiff_t len);
 
 // Replaces the elements below (less) or above (!less) the level pattern by it.
 void threshReference(float* vec, ptrdiff_t len, uint32_t levelBits, bool less);
 void threshSse2(float* vec, ptrdiff_t len, uint32_t levelBits, bool less);
 void threshAvx2(float* vec, ptrdiff_t len, uint32_t levelBits, bool less);
+void threshAvx512(float* vec, ptrdiff_t len, uint32_t levelBits, bool less);
 
 // dst[i] = val * dst[i], val the first operand of every product (see mulFirst).
 void mpyReference(float val, float* dst, ptrdiff_t n);
 void mpySse2(float val, float* dst, ptrdiff_t n);
 void mpyAvx2(float val, float* dst, ptrdiff_t n);
+void mpyAvx512(float val, float* dst, ptrdiff_t n);
 
 struct VecKernels {
     void (*abs)(float* vec, ptrdiff_t len);
@@ -30,11 +33,11 @@ struct VecKernels {
 };
 
 // The kernels zelsbAbs1, zelsbThresh1 and zelsbMpy1 run: chosen on first use from the CPU
-// (Avx2 where it has it, else Sse2).
+// (the widest of Avx512, Avx2 and Sse2 it has).
 const VecKernels& vecKernels();
 
 // Makes the three operations run the given variant from now on (tests use it to force each
-// one); Avx2 must only be chosen where cpuHasAvx2().
+// one); Avx2 must only be chosen where cpuHasAvx2(), Avx512 where cpuHasAvx512().
 void setVecKernels(Isa isa);
 
 // The sign-and-magnitude order of float patterns as a signed integer order: the

@@ -48,6 +48,32 @@ expect_refused() {
   rm -rf "$dir"
 }
 
+# A program linked with -static against libvantorel.a: it loads no vantorel module (on
+# Linux no shared object at all, on Windows system DLLs only) and passes its checks.
+expect_static() {
+  local headers out
+  headers=$("$OBJDUMP" -p "${@: -1}")
+  if [ "$PLATFORM" = linux ]; then
+    if grep -Eq "NEEDED|INTERP" <<<"$headers"; then fail "${*: -1} is not linked statically"; fi
+  else
+    if grep "DLL Name:" <<<"$headers" | grep -viEq "(kernel32|msvcrt)\.dll"; then
+      fail "${*: -1} imports $(grep "DLL Name:" <<<"$headers" | tr -d '\n')"
+    fi
+  fi
+  out=$("$@" | tr -d '\r') || fail "$* exited with $?"
+  [ "$out" = "vantorel $VERSION: static consumer checks passed" ] || fail "$*: unexpected output '$out'"
+  echo "  ran $*: $out"
+}
+
+# Links embed_consumer with -static and the flags of pkg-config --static for the tree at $1, into $2.
+pkgconfig_static() {
+  local pcdir
+  pcdir=$(dirname "$(find "$1" -name vantorel.pc)")
+  # shellcheck disable=SC2046
+  "$C_COMPILER" "${strict[@]}" -static $(PKG_CONFIG_PATH=$pcdir pkg-config --static --cflags vantorel) \
+    "$consumer/embed_consumer.c" -o "$2" $(PKG_CONFIG_PATH=$pcdir pkg-config --static --libs vantorel)
+}
+
 # Builds with the flags pkg-config gives for the tree at $1, into $2.
 pkgconfig_consumer() {
   local pcdir
@@ -71,8 +97,12 @@ if [ "$PLATFORM" = linux ]; then
   [ "$(readlink "$libdir/libvantorel.so.${VERSION%%.*}")" = "libvantorel.so.$VERSION" ] || fail "SONAME link"
   [ "$(readlink "$libdir/libvantorel.so")" = "libvantorel.so.${VERSION%%.*}" ] || fail "development link"
   [ -f "$tree/include/vantorel.h" ] || fail "header not installed"
+  [ -f "$tree/include/vantorel_embed.h" ] && [ -f "$libdir/libvantorel.a" ] || fail "static library not installed"
   cmake_consumer "$tree" "$WORK_DIR/tree-cmake"
   expect_run "$WORK_DIR/tree-cmake/consumer"
+  expect_static "$WORK_DIR/tree-cmake/embed_consumer"
+  pkgconfig_static "$tree" "$WORK_DIR/tree-pc-static"
+  expect_static "$WORK_DIR/tree-pc-static"
   expect_refused "$tree"
   pkgconfig_consumer "$tree" "$WORK_DIR/tree-pc"
   LD_LIBRARY_PATH=$libdir expect_run "$WORK_DIR/tree-pc"
@@ -88,7 +118,11 @@ if [ "$PLATFORM" = linux ]; then
   runtime_files=$(dpkg-deb -c "$runtime")
   grep -q "/libvantorel.so.${VERSION%%.*} -> libvantorel.so.$VERSION" <<<"$runtime_files" || fail "runtime link"
   if grep -Eq "vantorel\.h|libvantorel\.so -> " <<<"$runtime_files"; then fail "development files in $runtime"; fi
-  grep -q "/usr/include/vantorel.h" <<<"$(dpkg-deb -c "$dev")" || fail "header not in $dev"
+  dev_files=$(dpkg-deb -c "$dev")
+  for f in /usr/include/vantorel.h /usr/include/vantorel_embed.h /libvantorel.a; do
+    grep -q "$f\$" <<<"$dev_files" || fail "$f not in $dev"
+  done
+  if grep -q "libvantorel\.a" <<<"$runtime_files"; then fail "static library in $runtime"; fi
   [ "$(dpkg-deb -f "$dev" Depends)" = "libvantorel${VERSION%%.*} (= $VERSION)" ] || fail "Depends of $dev"
   grep -q "^libc6 " <<<"$(dpkg-deb -f "$runtime" Depends)" || fail "Depends of $runtime"
   shlibs=$(dpkg-deb --ctrl-tarfile "$runtime" | tar -xO ./shlibs)
@@ -100,6 +134,9 @@ if [ "$PLATFORM" = linux ]; then
     -DMODULE="$(find "$root" -name "libvantorel.so.$VERSION")"
   cmake_consumer "$root/usr" "$WORK_DIR/deb-cmake"
   expect_run "$WORK_DIR/deb-cmake/consumer"
+  expect_static "$WORK_DIR/deb-cmake/embed_consumer"
+  pkgconfig_static "$root/usr" "$WORK_DIR/deb-pc-static"
+  expect_static "$WORK_DIR/deb-pc-static"
   pkgconfig_consumer "$root/usr" "$WORK_DIR/deb-pc"
   LD_LIBRARY_PATH=$(dirname "$(find "$root" -name "libvantorel.so.$VERSION")") expect_run "$WORK_DIR/deb-pc"
 else
@@ -112,7 +149,8 @@ else
   mkdir "$WORK_DIR/unzipped"
   (cd "$WORK_DIR/unzipped" && "$CMAKE" -E tar xf "$zip")
   tree=$WORK_DIR/unzipped/$(basename "$zip" .zip)
-  for f in bin/vantorel.dll lib/libvantorel.dll.a lib/vantorel.def include/vantorel.h README.md LICENSE; do
+  for f in bin/vantorel.dll lib/libvantorel.dll.a lib/libvantorel.a lib/vantorel.def include/vantorel.h \
+    include/vantorel_embed.h README.md LICENSE; do
     [ -f "$tree/$f" ] || fail "$f not in $(basename "$zip")"
   done
   check_module -DMODE=pe -DTOOL="$OBJDUMP" -DMODULE="$tree/bin/vantorel.dll"
@@ -126,10 +164,13 @@ else
   }
   cmake_consumer "$tree" "$WORK_DIR/zip-cmake" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN"
   run_windows "$WORK_DIR/zip-cmake/consumer.exe"
+  expect_static "$EMULATOR" "$WORK_DIR/zip-cmake/embed_consumer.exe"
   expect_refused "$tree" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN"
   mkdir "$WORK_DIR/zip-pc"
   pkgconfig_consumer "$tree" "$WORK_DIR/zip-pc/consumer.exe"
   run_windows "$WORK_DIR/zip-pc/consumer.exe"
+  pkgconfig_static "$tree" "$WORK_DIR/zip-pc/embed_consumer.exe"
+  expect_static "$EMULATOR" "$WORK_DIR/zip-pc/embed_consumer.exe"
   # A host whose tools make their own import library from the .def.
   mkdir "$WORK_DIR/def"
   "$DLLTOOL" -d "$tree/lib/vantorel.def" -l "$WORK_DIR/def/vantorel-own.a"

@@ -1,17 +1,21 @@
 // Eight threads calling the library at the same time, each on records and buffers of its own,
 // sharing one read-only FIR tap state, one read-only IIR tap state and FFT tables made
 // beforehand with FftInitOnly. Built with -fsanitize=thread: any data race is reported.
-// Afterwards every thread's work is repeated on one thread and must give the same bits.
-// Exit 0 when all holds.
+// A ninth thread meanwhile makes failing calls in error mode 1, swapping the handler as it
+// goes (vantorel_embed.h): no race, every failure reported once, and the others' results
+// untouched by the failures stored meanwhile. Afterwards every thread's work is repeated
+// on one thread and must give the same bits. Exit 0 when all holds.
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
+#include <atomic>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "vantorel.h"
+#include "vantorel_embed.h"
 
 namespace {
 
@@ -116,6 +120,29 @@ void run(Work& k, int id) {
     }
 }
 
+constexpr int kFailingCalls = 4000;
+std::atomic<int> reportsSeen{0};
+
+int32_t countReport(int32_t status, const char*, const char*, const char*, int32_t) {
+    reportsSeen.fetch_add(1, std::memory_order_relaxed);
+    return status;
+}
+int32_t countReportToo(int32_t status, const char* fn, const char* message, const char* unit, int32_t line) {
+    return countReport(status, fn, message, unit, line);
+}
+
+// Calls that fail their first check, one report each, with the handler swapped between them.
+void fail() {
+    float v[4] = {1, 2, 3, 4};
+    for (int i = 0; i < kFailingCalls; ++i) {
+        zelSetErrorHandler(i % 2 ? countReport : countReportToo);
+        if (i % 4 == 0) zelsbAbs1(v, 0);
+        if (i % 4 == 1) zelsbIir(nullptr, v, v, 4);
+        if (i % 4 == 2) zelsRealFft(v, -1, FftForward);
+        if (i % 4 == 3) zelsIirlInit(IirTypeDirect, nullptr, 1, nullptr);
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -132,9 +159,15 @@ int main() {
         parallel.emplace_back(100u + static_cast<uint32_t>(t));
         serial.emplace_back(100u + static_cast<uint32_t>(t));
     }
+    zelSetErrorMode(1);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) threads.emplace_back(run, std::ref(parallel[t]), t);
+    threads.emplace_back(fail);
     for (std::thread& th : threads) th.join();
+    if (reportsSeen.load() != kFailingCalls || zelGetErrorStatus() != StatusBadArgument) {
+        printf("tsan_threads: %d reports of %d failing calls\n", reportsSeen.load(), kFailingCalls);
+        return 1;
+    }
     for (int t = 0; t < kThreads; ++t) run(serial[t], t);
 
     int differing = 0;

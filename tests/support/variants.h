@@ -1,0 +1,37 @@
+// Test support: the kernel variants this machine runs, and a visible skip for the AVX-512 ones.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/cpu.h"
+
+namespace vantorel::test {
+
+// The fast variants up to AVX2 that this CPU runs: SSE2, and AVX2 where it has it.
+inline std::vector<Isa> variantsUpToAvx2() {
+    std::vector<Isa> v = {Isa::Sse2};
+    if (cpuHasAvx2()) v.push_back(Isa::Avx2);
+    return v;
+}
+
+inline const char* isaName(Isa isa) {
+    switch (isa) {
+        case Isa::Scalar: return "reference";
+        case Isa::Sse2: return "sse2";
+        case Isa::Avx2: return "avx2";
+        case Isa::Avx512: return "avx512";
+    }
+    return "?";
+}
+
+}  // namespace vantorel::test
+
+// Ends the calling test as skipped, with the reason, where the AVX-512 kernels cannot run.
+#define VANTOREL_SKIP_WITHOUT_AVX512()                                                         \
+    do {                                                                                       \
+        if (!::vantorel::cpuHasAvx512())                                                       \
+            GTEST_SKIP() << "this CPU or OS lacks AVX-512 F/DQ/VL with opmask and ZMM state; " \
+                            "the AVX-512 kernels are not run here";                            \
+    } while (0)
