@@ -5,7 +5,6 @@
 #include <malloc.h>
 #include <stdint.h>
 
-#include "core/context.h"
 #include "vantorel.h"
 #include "vantorel_embed.h"
 
@@ -37,12 +36,10 @@ EMSCRIPTEN_KEEPALIVE void vtlStart(void) {
 }
 
 // The number of reports since the last call; the first one's fields stay readable until the
-// next. The stored status goes back to StatusOk: IIR set-ups and blocks refuse to run while
-// it is negative, so one failure would otherwise stop every later filter of the module.
+// next.
 EMSCRIPTEN_KEEPALIVE int32_t vtlTakeReports(void) {
     const int32_t count = pending.count;
     pending.count = 0;
-    if (count > 0) vantorel::setErrorStatus(StatusOk);
     return count;
 }
 
