@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build tools (as root, with apt-get), then builds and runs every test:
-# the Linux x86-64 build, the sanitizer build (ASan + UBSan) and the 32-bit and 64-bit
-# Windows DLLs with their tests under Wine. Each shipped build is also installed and
+# the Linux x86-64 build, the sanitizer build (ASan + UBSan), the 32-bit and 64-bit
+# Windows DLLs with their tests under Wine, and the WebAssembly build with its tests, its
+# npm package and its page (Node, headless Chromium). Each shipped build is also installed and
 # packaged (Debian packages, zips) and a user's program is built against the result.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +20,10 @@ if [ "${VANTOREL_SKIP_INSTALL:-0}" != 1 ]; then
     python3-pip python3-wheel
   # Fuzzing, ThreadSanitizer and memory checking.
   apt-get install -y clang libclang-rt-14-dev valgrind
+  # WebAssembly: Debian's emscripten without its recommendations, which keeps the Node.js
+  # already installed (nodesource's Node 20 satisfies its nodejs dependency); chromedriver
+  # for the page's test.
+  apt-get install -y --no-install-recommends emscripten chromium-driver
 fi
 
 jobs=$(nproc)
@@ -50,6 +55,11 @@ run build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w6
 echo "== Windows 64-bit DLL under Wine"
 run build/win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
+echo "== WebAssembly (emscripten, SIMD128): test programs and the npm package under Node"
+run build/wasm -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake
+echo "== The live spectrum page in headless Chromium"
+bash scripts/test-web.sh build/wasm build/linux
+
 echo "== API reference (Doxygen, warnings are errors)"
 bash scripts/docs.sh
 
@@ -65,3 +75,14 @@ for build in win32 win64; do
 done
 echo "Output hashes compared between the Linux, the Windows 32-bit and the Windows 64-bit build:"
 echo "bits_digest: $(echo "$native" | wc -l) passed, 0 failed"
+# WebAssembly leaves the sign and payload of NaN results open: NaN outputs compare as NaNs,
+# every other bit exactly.
+native_nan=$(build/linux/bin/bits_digest --nan-class)
+wasm=$(node --no-experimental-fetch build/wasm/bin/bits_digest.js --nan-class)
+if [ "$native_nan" != "$wasm" ]; then
+  diff <(echo "$native_nan") <(echo "$wasm") || true
+  echo "bits_digest --nan-class: the Linux and the WebAssembly builds differ"
+  exit 1
+fi
+echo "Output hashes compared between the Linux and the WebAssembly build (NaNs as NaNs):"
+echo "bits_digest --nan-class: $(echo "$wasm" | wc -l) passed, 0 failed"
