@@ -9,6 +9,7 @@
 #include "core/context.h"
 #include "core/cpu.h"
 #include "core/memory.h"
+#include "deathtests.h"
 #include "recorder.h"
 
 using namespace vantorel;
@@ -31,7 +32,8 @@ bool contextAsLoaded() {
 
 TEST(ErrorContext, StartsAsLoadedInAFreshProcess) {
     // A re-executed child sees the context as the module image holds it.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (!childCanReexecute()) GTEST_SKIP() << "the emulated test program cannot execute itself again";
+    chooseDeathTestStyle();
     EXPECT_EXIT(exit(contextAsLoaded() ? 0 : 2), ::testing::ExitedWithCode(0), "");
 }
 
@@ -187,7 +189,7 @@ TEST_F(MemoryBlocks, FailureHookFailsTheChosenAllocations) {
     libFree(fourth);
 }
 
-#ifdef __linux__
+#if defined(__linux__) && defined(VANTOREL_X86)
 TEST(Cpu, FeatureQueryAgreesWithTheKernelsView) {
     // The kernel lists the CPU's features (as the OS enables them) in /proc/cpuinfo.
     std::ifstream cpuinfo("/proc/cpuinfo");
@@ -201,5 +203,11 @@ TEST(Cpu, FeatureQueryAgreesWithTheKernelsView) {
     EXPECT_EQ(cpuHasAvx2(), has("avx2") && has("fma") && has("avx"));
     EXPECT_EQ(cpuHasAvx512(), cpuHasAvx2() && has("avx512f") && has("avx512dq") && has("avx512vl"));
     EXPECT_EQ(bestIsa(), cpuHasAvx512() ? Isa::Avx512 : cpuHasAvx2() ? Isa::Avx2 : Isa::Sse2);
+}
+#elif defined(VANTOREL_ARM64)
+TEST(Cpu, NeonIsTheChoiceOnArm64) {
+    // AdvSIMD is part of every AArch64 CPU; the x86 levels are never reported.
+    EXPECT_FALSE(cpuHasAvx2());
+    EXPECT_EQ(bestIsa(), Isa::Neon);
 }
 #endif

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "deathtests.h"
 #include "vantorel.h"
 #include "vantorel_embed.h"
 
@@ -73,7 +74,7 @@ TEST(ErrorControls, EachSetterReturnsThePreviousValue) {
 }
 
 TEST(ErrorControlsDeathTest, ModeZeroWithTheDefaultHandlerEndsTheProcess) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    vantorel::test::chooseDeathTestStyle();
     EXPECT_EXIT(zelsbAbs1(nullptr, 0), ::testing::ExitedWithCode(1), "^$");
     // A handler that was replaced by null is the default handler again.
     EXPECT_EXIT(

@@ -11,6 +11,7 @@
 #include "buffers.h"
 #include "cache.h"
 #include "core/memory.h"
+#include "deathtests.h"
 #include "fft/tables.h"
 #include "fftref.h"
 #include "vantorel.h"
@@ -377,7 +378,7 @@ TEST_F(Fft, ATransformWithItsTablesCachedAllocatesNothing) {
 }
 
 TEST(FftDefaultMode, AFailedCheckEndsTheProcessSilently) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    chooseDeathTestStyle();
     float v[6] = {};
     EXPECT_EXIT(zelsRealFft(v, -1, FftForward), ::testing::ExitedWithCode(1), "^$");
     EXPECT_EXIT(zelsCcsFft(v, 2, FftForward | FftInverse), ::testing::ExitedWithCode(1), "^$");

@@ -11,6 +11,7 @@
 #include "fft/kernels.h"
 #include "fft/tables.h"
 #include "vantorel.h"
+#include "variants.h"
 
 using namespace vantorel;
 using namespace vantorel::test;
@@ -27,13 +28,7 @@ class FftKernelsTest : public FftCacheTest {
     }
 };
 
-std::vector<Isa> fastVariants() {
-    std::vector<Isa> isas = {Isa::Sse2};
-    if (cpuHasAvx2()) isas.push_back(Isa::Avx2);
-    return isas;
-}
-
-const char* nameOf(Isa isa) { return isa == Isa::Avx2 ? "avx2" : isa == Isa::Sse2 ? "sse2" : "reference"; }
+const char* nameOf(Isa isa) { return isaName(isa); }
 
 size_t bufferSize(int order) { return order == 0 ? 2 : (size_t{1} << order) + 2; }
 
@@ -195,8 +190,9 @@ TEST_F(FftKernelsTest, PermutationVariantsMoveThePatternsOfTheReference) {
         GuardedBuffer ref(2 * size_t(count), 0);
         ref.fill(input);
         bitReversePermuteReference(reinterpret_cast<ComplexFloat*>(ref.data()), count, list);
-        for (const FftKernels* k : {&kFftSse2, &kFftAvx2}) {
-            if (k == &kFftAvx2 && !cpuHasAvx2()) continue;
+        for (const Isa isa : fastVariants()) {
+            forceFftKernels(isa);
+            const FftKernels* k = &fftKernels();
             GuardedBuffer buf(2 * size_t(count), 1 + n % 3);
             buf.fill(input);
             k->bitReversePermute(reinterpret_cast<ComplexFloat*>(buf.data()), count, list);
@@ -210,12 +206,14 @@ TEST_F(FftKernelsTest, PermutationVariantsMoveThePatternsOfTheReference) {
 TEST_F(FftKernelsTest, ForcingSelectsTheVariant) {
     forceFftKernels(Isa::Scalar);
     EXPECT_EQ(&fftKernels(), &kFftReference);
+#if defined(VANTOREL_X86)
     forceFftKernels(Isa::Sse2);
     EXPECT_EQ(&fftKernels(), &kFftSse2);
     if (cpuHasAvx2()) {
         forceFftKernels(Isa::Avx2);
         EXPECT_EQ(&fftKernels(), &kFftAvx2);
     }
+#endif
 }
 
 }  // namespace

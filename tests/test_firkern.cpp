@@ -16,6 +16,7 @@
 #include "fir/firkern.h"
 #include "recorder.h"
 #include "vantorel.h"
+#include "variants.h"
 
 using namespace vantorel;
 using namespace vantorel::test;
@@ -29,12 +30,14 @@ struct Variant {
 };
 
 // The fast variants this machine runs.
-std::vector<Variant> fastVariants() {
-    std::vector<Variant> v{
-        {"sse2", Isa::Sse2, {firstStretchSse2, pairedStretchSse2, stridedSumsSse2, nullptr}}};
+std::vector<Variant> fastFirVariants() {
+    std::vector<Variant> v;
+#if defined(VANTOREL_X86)
+    v.push_back({"sse2", Isa::Sse2, {firstStretchSse2, pairedStretchSse2, stridedSumsSse2, nullptr}});
     if (cpuHasAvx2())
         v.push_back(
             {"avx2", Isa::Avx2, {firstStretchAvx2, pairedStretchAvx2, stridedSumsAvx2, groupSumsAvx2}});
+#endif
     return v;
 }
 
@@ -112,7 +115,7 @@ class ForcedKernels : public RecordingTest {
 TEST(FirKernels, PairedStretchMatchesTheReferenceBitForBit) {
     // Every even count up to 300 (each tail of every vector step), every tap count 2..70,
     // input and output offsets 0..3, guard zones behind the outputs.
-    for (const Variant& v : fastVariants()) {
+    for (const Variant& v : fastFirVariants()) {
         for (Kind kind : kKinds) {
             for (int32_t N = 2; N <= 70; ++N) {
                 const std::vector<uint32_t> taps = tapsOf(kind, N, 1000 + N);
@@ -143,7 +146,7 @@ TEST(FirKernels, StridedSumsMatchTheReferenceBitForBit) {
     } rows[] = {{1, 0, 1, 1}, {1, 0, 2, 1}, {1, 0, 5, 1}, {2, 1, 1, 2},
                 {3, 2, 2, 3}, {4, 0, 3, 4}, {3, 1, 1, 1}};
     const int32_t counts[] = {65, 100, 255};
-    for (const Variant& v : fastVariants()) {
+    for (const Variant& v : fastFirVariants()) {
         for (Kind kind : kKinds) {
             for (const auto& r : rows) {
                 for (int32_t N = 1; N <= 70; ++N) {
@@ -181,7 +184,7 @@ TEST(FirKernels, LongRunsOfStridedSumsMatchTheReferenceAcrossChunks) {
         int32_t N, U, u, xStep;
     } rows[] = {{4, 1, 0, 1},   {70, 1, 0, 2},  {255, 1, 0, 1}, {256, 1, 0, 2}, {257, 1, 0, 1},
                 {300, 3, 1, 2}, {768, 3, 0, 1}, {771, 3, 2, 2}, {40, 5, 4, 1}};
-    for (const Variant& v : fastVariants()) {
+    for (const Variant& v : fastFirVariants()) {
         for (Kind kind : {Kind::Patterns, Kind::Cancelling}) {
             for (const auto& r : rows) {
                 const int32_t back = (r.N + r.U - 1) / r.U;
@@ -211,34 +214,42 @@ TEST(FirKernels, GroupedBranchesMatchTheReferenceBitForBit) {
                 {70, 16, {5, 1, 13, 9}, {0, 1, 1, 3}, 15}, {30, 7, {6, 2, 5, 1}, {0, 1, 1, 2}, 4},
                 {20, 5, {0, 4, 3, 2}, {0, 0, 0, 0}, 3},    {9, 6, {2, 5, 1, 4}, {0, 1, 1, 2}, 5},
                 {500, 4, {0, 1, 2, 3}, {0, 1, 2, 3}, 3},   {40, 12, {11, 10, 9, 0}, {0, 1, 2, 3}, 11}};
-    if (!cpuHasAvx2()) GTEST_SKIP() << "no AVX2";
-    for (Kind kind : kKinds) {
-        for (const auto& r : rows) {
-            const std::vector<uint32_t> taps = tapsOf(kind, r.N, 9500 + r.N);
-            // The input runs exactly from the oldest sample a lane needs to the newest one,
-            // so that a sanitizer sees any read outside.
-            int32_t back = 0;
-            for (int m = 0; m < 4; ++m)
-                back = std::max(back, branchTerms(r.N, r.U, r.u[m]) - 1 - r.newest[m]);
-            for (int32_t c = 0; c <= 30; ++c) {
-                const size_t outOff = (c / 2) % 4, outLen = c == 0 ? 0 : (c - 1) * r.U + 4;
-                const int32_t full = 1 + c % 4;
-                int32_t newest = r.newest[3];
-                for (int m = 0; m < 4 && c > 0; ++m)
-                    newest = std::max(newest, r.newest[m] + (m < full ? c - 1 : c - 2) * r.xStep);
-                std::vector<float> x(back + newest + 1);
-                GuardedBuffer t(r.N, 0), want(outLen, outOff), got(outLen, outOff);
-                t.fill(taps);
-                const std::vector<uint32_t> samples = samplesOf(kind, x.size(), 9600 + c, r.N);
-                memcpy(x.data(), samples.data(), 4 * x.size());
-                want.fill(std::vector<uint32_t>{0x7FC0BEEFu});
-                got.fill(std::vector<uint32_t>{0x7FC0BEEFu});
-                const float* x0 = x.data() + back;
-                groupSumsReference(t.data(), r.N, r.U, r.u, r.newest, x0, r.xStep, want.data(), r.U, c, full);
-                groupSumsAvx2(t.data(), r.N, r.U, r.u, r.newest, x0, r.xStep, got.data(), r.U, c, full);
-                ASSERT_EQ(difference(got.patterns(), want.patterns()), "")
-                    << "U " << r.U << " N " << r.N << " count " << c << " kind " << static_cast<int>(kind);
-                ASSERT_TRUE(got.guardIntact()) << "U " << r.U << " count " << c;
+    std::vector<Variant> grouped;
+    for (const Variant& v : fastFirVariants())
+        if (v.kernels.groupSums != nullptr) grouped.push_back(v);
+    if (grouped.empty()) GTEST_SKIP() << "no variant with grouped branches on this CPU";
+    for (const Variant& v : grouped) {
+        for (Kind kind : kKinds) {
+            for (const auto& r : rows) {
+                const std::vector<uint32_t> taps = tapsOf(kind, r.N, 9500 + r.N);
+                // The input runs exactly from the oldest sample a lane needs to the newest one,
+                // so that a sanitizer sees any read outside.
+                int32_t back = 0;
+                for (int m = 0; m < 4; ++m)
+                    back = std::max(back, branchTerms(r.N, r.U, r.u[m]) - 1 - r.newest[m]);
+                for (int32_t c = 0; c <= 30; ++c) {
+                    const size_t outOff = (c / 2) % 4, outLen = c == 0 ? 0 : (c - 1) * r.U + 4;
+                    const int32_t full = 1 + c % 4;
+                    int32_t newest = r.newest[3];
+                    for (int m = 0; m < 4 && c > 0; ++m)
+                        newest = std::max(newest, r.newest[m] + (m < full ? c - 1 : c - 2) * r.xStep);
+                    std::vector<float> x(back + newest + 1);
+                    GuardedBuffer t(r.N, 0), want(outLen, outOff), got(outLen, outOff);
+                    t.fill(taps);
+                    const std::vector<uint32_t> samples = samplesOf(kind, x.size(), 9600 + c, r.N);
+                    memcpy(x.data(), samples.data(), 4 * x.size());
+                    want.fill(std::vector<uint32_t>{0x7FC0BEEFu});
+                    got.fill(std::vector<uint32_t>{0x7FC0BEEFu});
+                    const float* x0 = x.data() + back;
+                    groupSumsReference(t.data(), r.N, r.U, r.u, r.newest, x0, r.xStep, want.data(), r.U, c,
+                                       full);
+                    v.kernels.groupSums(t.data(), r.N, r.U, r.u, r.newest, x0, r.xStep, got.data(), r.U, c,
+                                        full);
+                    ASSERT_EQ(difference(got.patterns(), want.patterns()), "")
+                        << v.name << " U " << r.U << " N " << r.N << " count " << c << " kind "
+                        << static_cast<int>(kind);
+                    ASSERT_TRUE(got.guardIntact()) << v.name << " U " << r.U << " count " << c;
+                }
             }
         }
     }
@@ -315,7 +326,7 @@ TEST_F(ForcedKernels, SingleRateFilteringIsTheSameWithEveryVariant) {
             splits.push_back(random);
             for (const auto& blocks : splits) {
                 const Filtered want = filterWith(Isa::Scalar, taps, {}, history, input, blocks);
-                for (const Variant& v : fastVariants()) {
+                for (const Variant& v : fastFirVariants()) {
                     const Filtered got = filterWith(v.isa, taps, {}, history, input, blocks);
                     ASSERT_EQ(difference(got.out, want.out), "")
                         << v.name << " N " << N << " blocks " << blocks.size() << " first " << blocks[0];
@@ -341,7 +352,7 @@ TEST_F(ForcedKernels, LongFiltersAroundTheWindowLimitAreTheSameWithEveryVariant)
             for (const std::vector<int32_t>& blocks :
                  {std::vector<int32_t>{2900}, {1, 300, 511, 512, 513, 514, 549}}) {
                 const Filtered want = filterWith(Isa::Scalar, taps, {}, history, input, blocks);
-                for (const Variant& v : fastVariants()) {
+                for (const Variant& v : fastFirVariants()) {
                     const Filtered got = filterWith(v.isa, taps, {}, history, input, blocks);
                     ASSERT_EQ(difference(got.out, want.out), "") << v.name << " N " << N;
                     ASSERT_EQ(got.line, want.line) << v.name << " N " << N;
@@ -367,7 +378,7 @@ TEST_F(ForcedKernels, MultiRateFilteringIsTheSameWithEveryVariant) {
                 for (const std::vector<int32_t>& blocks :
                      {std::vector<int32_t>{300}, {1, 2, 3, 40, 17, 100, 37}, {N % 13 + 1, 61, 9}}) {
                     const Filtered want = filterWith(Isa::Scalar, taps, r, history, input, blocks);
-                    for (const Variant& v : fastVariants()) {
+                    for (const Variant& v : fastFirVariants()) {
                         const Filtered got = filterWith(v.isa, taps, r, history, input, blocks);
                         ASSERT_EQ(difference(got.out, want.out), "")
                             << v.name << " U " << r.U << " D " << r.D << " N " << N;
@@ -411,7 +422,7 @@ TEST(FirKernels, PolyphaseBranchesOfTheLargestFactorStopAtTheLastTap) {
         const float factor = u < 2 ? t[u] : 0.0f;
         EXPECT_EQ(bits(sequentialSum(t, 2, INT32_MAX, u, x.data() + 5, -1)), bits(factor * x[5]))
             << "u " << u;
-        for (const Variant& v : fastVariants()) {
+        for (const Variant& v : fastFirVariants()) {
             // Every lane width and the tail: 19 outputs, newest inputs two apart.
             std::vector<float> y(19, -1.0f);
             v.kernels.stridedSums(t, 2, INT32_MAX, u, x.data(), 2, y.data(), 1, 19);
@@ -432,8 +443,7 @@ TEST_F(ForcedKernels, NaNPayloadsFollowTheOperandOrderOfEverySum) {
     std::vector<uint32_t> input(40, 0x3FC00000u);
     for (size_t n = 0; n < input.size(); n += 5) input[n] = B;
     const std::vector<uint32_t> zeros(5, 0);
-    for (Isa isa : {Isa::Scalar, Isa::Sse2, Isa::Avx2}) {
-        if (isa == Isa::Avx2 && !cpuHasAvx2()) continue;
+    for (Isa isa : everyVariant()) {
         for (const std::vector<int32_t>& blocks : {std::vector<int32_t>{40}, {3, 4, 33}, {7, 2, 31}}) {
             const Filtered got = filterWith(isa, taps, {}, zeros, input, blocks);
             for (size_t n = 0; n < got.out.size(); ++n)

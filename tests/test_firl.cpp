@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "buffers.h"
+#include "deathtests.h"
 #include "fir/bytes.h"
 #include "recorder.h"
 #include "vantorel.h"
@@ -205,7 +206,7 @@ TEST_F(FirChecks, ReportsTheFirstFailedCheckAndChangesNothing) {
 }
 
 TEST(FirDeath, AFailedCheckEndsTheProcessInTheDefaultMode) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    chooseDeathTestStyle();
     float in[2] = {1, 2}, out[2];
     FirTapState tap{};
     FirDelayState dly{};

@@ -1,7 +1,12 @@
-// The caller's floating-point environment: every exported function leaves the SSE control
-// bits and the x87 control and status words as it found them, on success and on failure,
-// and all but zelsbLn2 compute under the caller's rounding and flushing.
+// The caller's floating-point environment: every exported function leaves the control bits
+// (x86: the SSE control bits and the x87 control and status words; arm64: the control
+// register) as it found them, on success and on failure, and all but zelsbLn2 compute under
+// the caller's rounding and flushing.
+#include "core/arch.h"
+
+#if defined(VANTOREL_X86)
 #include <xmmintrin.h>
+#endif
 
 #include <algorithm>
 #include <functional>
@@ -17,6 +22,8 @@ using namespace vantorel;
 using namespace vantorel::test;
 
 namespace {
+
+#if defined(VANTOREL_X86)
 
 struct FpEnv {
     uint32_t mxcsr;
@@ -62,6 +69,75 @@ const Environment kEnvironments[] = {
     {0x1F80u | 0x2000u, 0x067Fu, 0x0020u},
     {0x1F80u | 0x4000u, 0x0B7Fu, 0x0001u},
 };
+
+void enter(const Environment& env) { writeFpEnv(env.mxcsr, env.x87Control, env.x87Flags); }
+
+void restore(const FpEnv& caller) { writeFpEnv(caller.mxcsr, caller.x87Control, 0); }
+
+void expectKept(const Environment& env, const FpEnv& before, const FpEnv& after) {
+    EXPECT_EQ(after.mxcsr & kMxcsrControl, env.mxcsr & kMxcsrControl);
+    EXPECT_EQ(after.x87Control, before.x87Control);
+    EXPECT_EQ(after.x87Status & kX87StatusKept, before.x87Status & kX87StatusKept);
+}
+
+// The SSE settings of the arithmetic test: every exception masked with round to nearest,
+// toward zero, denormals-are-zero, and all three with flush-to-zero.
+const Environment kNearest = {0x1F80u, 0x037Fu, 0};
+const Environment kTowardZero = {0x1F80u | 0x6000u, 0x037Fu, 0};
+const Environment kSubnormalsAsZero = {0x1F80u | 0x0040u, 0x037Fu, 0};
+const Environment kTowardZeroFlushing = {0x1F80u | 0x6000u | 0x8040u, 0x037Fu, 0};
+
+std::string describe(const Environment& env) { return "mxcsr " + std::to_string(env.mxcsr); }
+
+#elif defined(VANTOREL_ARM64)
+
+// The control register (rounding in bits 22-23, flush-to-zero in bit 24) and the status
+// register (the cumulative flags).
+struct FpEnv {
+    uint64_t fpcr;
+    uint64_t fpsr;
+};
+
+FpEnv readFpEnv() {
+    FpEnv e;
+    asm volatile("mrs %0, fpcr" : "=r"(e.fpcr));
+    asm volatile("mrs %0, fpsr" : "=r"(e.fpsr));
+    return e;
+}
+
+using Environment = FpEnv;
+
+void enter(const Environment& env) {
+    asm volatile("msr fpcr, %0" : : "r"(env.fpcr));
+    asm volatile("msr fpsr, %0" : : "r"(env.fpsr));
+}
+
+void restore(const FpEnv& caller) { enter({caller.fpcr, 0}); }
+
+// Flags raised by the arithmetic are the caller's to see; the control must come back.
+void expectKept(const Environment& env, const FpEnv&, const FpEnv& after) { EXPECT_EQ(after.fpcr, env.fpcr); }
+
+constexpr uint64_t kTowardZeroMode = 3u << 22, kDownMode = 2u << 22, kUpMode = 1u << 22,
+                   kFlushToZero = 1u << 24;
+constexpr uint64_t kInexactFlag = 1u << 4, kInvalidFlag = 1u << 0;
+
+// A host's unusual but legal environments: rounding toward zero with flush-to-zero; rounding
+// down with an inexact flag already raised; rounding up with the invalid flag raised.
+const Environment kEnvironments[] = {
+    {kTowardZeroMode | kFlushToZero, 0},
+    {kDownMode, kInexactFlag},
+    {kUpMode, kInvalidFlag},
+};
+
+// Flush-to-zero on arm64 reads subnormal inputs as zero too.
+const Environment kNearest = {0, 0};
+const Environment kTowardZero = {kTowardZeroMode, 0};
+const Environment kSubnormalsAsZero = {kFlushToZero, 0};
+const Environment kTowardZeroFlushing = {kTowardZeroMode | kFlushToZero, 0};
+
+std::string describe(const Environment& env) { return "fpcr " + std::to_string(env.fpcr); }
+
+#endif
 
 struct Call {
     const char* name;
@@ -174,28 +250,26 @@ std::vector<Call> everyFailure(Workspace& s) {
 
 class FpEnvironment : public RecordingTest {};
 
-// Runs each call under each environment; the control bits and the x87 words must come back.
+// Runs each call under each environment; the control bits (and the x87 words) must come back.
 void expectEnvironmentKept(const std::vector<Call>& calls, Workspace& s) {
     for (const Environment& env : kEnvironments) {
         for (const Call& call : calls) {
             s.refill();
             const FpEnv caller = readFpEnv();
-            writeFpEnv(env.mxcsr, env.x87Control, env.x87Flags);
+            enter(env);
             const FpEnv before = readFpEnv();
             call.run();
             const FpEnv after = readFpEnv();
-            writeFpEnv(caller.mxcsr, caller.x87Control, 0);
-            SCOPED_TRACE(std::string(call.name) + " under mxcsr " + std::to_string(env.mxcsr));
-            EXPECT_EQ(after.mxcsr & kMxcsrControl, env.mxcsr & kMxcsrControl);
-            EXPECT_EQ(after.x87Control, before.x87Control);
-            EXPECT_EQ(after.x87Status & kX87StatusKept, before.x87Status & kX87StatusKept);
+            restore(caller);
+            SCOPED_TRACE(std::string(call.name) + " under " + describe(env));
+            expectKept(env, before, after);
         }
     }
 }
 
 }  // namespace
 
-TEST_F(FpEnvironment, EveryFunctionLeavesTheCallersControlAndX87WordsOnSuccess) {
+TEST_F(FpEnvironment, EveryFunctionLeavesTheCallersControlOnSuccess) {
     Workspace s;
     s.refill();
     const std::vector<Call> calls = everyFunction(s);
@@ -204,7 +278,7 @@ TEST_F(FpEnvironment, EveryFunctionLeavesTheCallersControlAndX87WordsOnSuccess) 
     EXPECT_EQ(getErrorStatus(), StatusOk);
 }
 
-TEST_F(FpEnvironment, EveryFunctionLeavesTheCallersControlAndX87WordsOnFailure) {
+TEST_F(FpEnvironment, EveryFunctionLeavesTheCallersControlOnFailure) {
     Workspace s;
     s.refill();
     zelsFirlInit(s.firTaps, 5, &s.firTap);
@@ -220,9 +294,44 @@ TEST_F(FpEnvironment, EveryFunctionLeavesTheCallersControlAndX87WordsOnFailure) 
     zelsCcsFft(nullptr, 4, FftFreeTables);
 }
 
+TEST_F(FpEnvironment, ArithmeticFollowsTheCallersRoundingAndDenormalControl) {
+    // Rounding toward zero: the root of 6.0 taken alone rounds down.
+    // Subnormals read as zero: a subnormal's root is +0.0.
+    struct Row {
+        Environment env;
+        uint32_t in;
+        uint32_t want;
+    };
+    const Row rows[] = {
+        {kNearest, 0x40C00000u, bits(2.44948983f)},
+        {kTowardZero, 0x40C00000u, bits(2.44948959f)},
+        {kNearest, 0x00000003u, 0x1A9CC471u},
+        {kSubnormalsAsZero, 0x00000003u, 0x00000000u},
+    };
+    for (const Row& r : rows) {
+        float v = fromBits(r.in);
+        const FpEnv caller = readFpEnv();
+        enter(r.env);
+        zelsbSqrt1(&v, 1);
+        restore(caller);
+        EXPECT_EQ(bits(v), r.want) << describe(r.env) << " " << std::hex << r.in;
+    }
+    // The logarithm sets its own control: the caller's rounding does not change its bits.
+    const float x[3] = {6.0f, 0.3f, fromBits(0x41178FEBu)};
+    float want[3], got[3];
+    zelsbLn2(x, want, 3);
+    const FpEnv caller = readFpEnv();
+    enter(kTowardZeroFlushing);
+    zelsbLn2(x, got, 3);
+    restore(caller);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(bits(got[i]), bits(want[i])) << i;
+}
+
+#if defined(VANTOREL_X86)
+
 TEST_F(FpEnvironment, LoneLogarithmNearARoundingBoundaryLeavesNoX87FlagBehind) {
-    // 0x41178FEB takes the extended path; with the precision exception unmasked, a flag left
-    // raised there would fault at the caller's next x87 instruction.
+    // 0x41178FEB lies next to a rounding boundary; with the precision exception unmasked, an
+    // x87 flag left raised would fault at the caller's next x87 instruction.
     const float src[3] = {2.0f, 3.0f, fromBits(0x41178FEBu)};
     for (int32_t offset : {2, 0}) {
         float dst[3] = {};
@@ -238,39 +347,6 @@ TEST_F(FpEnvironment, LoneLogarithmNearARoundingBoundaryLeavesNoX87FlagBehind) {
         // ln 2.2484072446823... rounded once to float (the double logarithm would give 0x400FE5E8).
         EXPECT_EQ(bits(dst[2]), 0x400FE5E7u) << offset;
     }
-}
-
-TEST_F(FpEnvironment, ArithmeticFollowsTheCallersRoundingAndDenormalControl) {
-    // Rounding toward zero: the root of 6.0 taken alone rounds down.
-    // Denormals-are-zero: a subnormal reads as zero, so its root is +0.0.
-    struct Row {
-        uint32_t mxcsr;
-        uint32_t in;
-        uint32_t want;
-    };
-    const Row rows[] = {
-        {0x1F80u, 0x40C00000u, bits(2.44948983f)},
-        {0x1F80u | 0x6000u, 0x40C00000u, bits(2.44948959f)},
-        {0x1F80u, 0x00000003u, 0x1A9CC471u},
-        {0x1F80u | 0x0040u, 0x00000003u, 0x00000000u},
-    };
-    for (const Row& r : rows) {
-        float v = fromBits(r.in);
-        const FpEnv caller = readFpEnv();
-        _mm_setcsr(r.mxcsr);
-        zelsbSqrt1(&v, 1);
-        _mm_setcsr(caller.mxcsr);
-        EXPECT_EQ(bits(v), r.want) << std::hex << r.mxcsr << " " << r.in;
-    }
-    // The logarithm sets its own control: the caller's rounding does not change its bits.
-    const float x[3] = {6.0f, 0.3f, fromBits(0x41178FEBu)};
-    float want[3], got[3];
-    zelsbLn2(x, want, 3);
-    const FpEnv caller = readFpEnv();
-    _mm_setcsr(0x1F80u | 0x6000u | 0x8040u);
-    zelsbLn2(x, got, 3);
-    _mm_setcsr(caller.mxcsr);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(bits(got[i]), bits(want[i])) << i;
 }
 
 TEST_F(FpEnvironment, HostWithTheX87PrecisionExceptionUnmaskedMeetsNoFault) {
@@ -300,3 +376,5 @@ TEST_F(FpEnvironment, HostWithTheX87PrecisionExceptionUnmaskedMeetsNoFault) {
     zelsRealFft(nullptr, 7, FftFreeTables);
     zelsCcsFft(nullptr, 7, FftFreeTables);
 }
+
+#endif

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "buffers.h"
+#include "deathtests.h"
 #include "iir_reference.h"
 #include "recorder.h"
 #include "vantorel.h"
@@ -357,7 +358,7 @@ TEST_F(IirObjects, AnEarlierFailureStopsNoLaterCall) {
 }
 
 TEST(IirObjectsDeathTest, DefaultModeEndsTheProcess) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    chooseDeathTestStyle();
     float x[1] = {1};
     EXPECT_EXIT(zelsbIir(nullptr, x, x, 1), ::testing::ExitedWithCode(1), "^$");
     EXPECT_EXIT(zelsIirInit(IirTypeDirect, nullptr, 0, nullptr), ::testing::ExitedWithCode(1), "^$");

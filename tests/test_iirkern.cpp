@@ -97,9 +97,12 @@ struct Family {
 
 // Every fast form this CPU runs.
 std::vector<Family> families() {
-    std::vector<Family> f = {{"real sse2", 1, realFilterReference, realFilterSse2},
-                             {"complex sse2", 2, complexFilterReference, complexFilterSse2}};
+    std::vector<Family> f;
+#if defined(VANTOREL_X86)
+    f.push_back({"real sse2", 1, realFilterReference, realFilterSse2});
+    f.push_back({"complex sse2", 2, complexFilterReference, complexFilterSse2});
     if (cpuHasAvx2()) f.push_back({"real avx2", 1, realFilterReference, realFilterAvx2});
+#endif
     return f;
 }
 

@@ -8,9 +8,11 @@
 
 #include "buffers.h"
 #include "core/cpu.h"
+#include "deathtests.h"
 #include "recorder.h"
 #include "sampling/samplkern.h"
 #include "vantorel.h"
+#include "variants.h"
 
 using namespace vantorel;
 using namespace vantorel::test;
@@ -78,7 +80,7 @@ TEST_F(SamplingChecks, ReportsTheFirstFailedCheckAndChangesNothing) {
 }
 
 TEST(SamplingDeath, AFailedCheckEndsTheProcessInTheDefaultMode) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    chooseDeathTestStyle();
     float v[2] = {1, 2};
     int32_t len = 0, phase = 0;
     EXPECT_EXIT(zelsUpSample(v, 2, v, &len, 0, &phase), ::testing::ExitedWithCode(1), "^$");
@@ -204,11 +206,7 @@ class SamplingVariants : public RecordingTest {
         RecordingTest::TearDown();
     }
 
-    static std::vector<Isa> variants() {
-        std::vector<Isa> v = {Isa::Scalar, Isa::Sse2};
-        if (cpuHasAvx2()) v.push_back(Isa::Avx2);
-        return v;
-    }
+    static std::vector<Isa> variants() { return everyVariant(); }
 
     static std::vector<int32_t> factors() {
         std::vector<int32_t> f;

@@ -2,7 +2,11 @@
 // the negative-element report and the caller's floating-point control around the logarithm.
 #include <math.h>
 #include <stdint.h>
+#include "core/arch.h"
+
+#if defined(VANTOREL_X86)
 #include <xmmintrin.h>
+#endif
 
 #include <algorithm>
 #include <random>
@@ -10,8 +14,10 @@
 
 #include "buffers.h"
 #include "core/cpu.h"
+#include "deathtests.h"
 #include "recorder.h"
 #include "vantorel.h"
+#include "variants.h"
 #include "vector/rootln.h"
 
 using namespace vantorel;
@@ -104,6 +110,8 @@ std::vector<uint32_t> asPatterns(const std::vector<float>& v) {
     return p;
 }
 
+#if defined(VANTOREL_X86)
+
 // The thread's floating-point control: the SSE register, and the x87 control word on 32-bit x86.
 struct FpControl {
     uint32_t mxcsr;
@@ -128,6 +136,51 @@ void writeFpControl(const FpControl& c) {
 // Rounding toward zero, flush-to-zero and denormals-are-zero, invalid and divide-by-zero
 // unmasked; on x87 rounding toward zero at single precision with invalid unmasked.
 constexpr FpControl kOddControl = {0x6000u | 0x8000u | 0x0040u | (0x1F80u & ~0x0280u), 0x0C7Eu};
+// Toward +inf, every exception masked.
+constexpr FpControl kUpControl = {0x4000u | 0x1F80u, 0x037Fu};
+// Masked with rounding toward zero and flush-to-zero.
+constexpr FpControl kTowardZeroFlushing = {0x6000u | 0x8000u | 0x0040u | 0x1F80u, 0x037Fu};
+
+// The setting that the logarithm computes in, as the control bits show it (flags aside).
+bool isLibrarySetting(const FpControl& c) {
+#if defined(__i386__)
+    if ((c.x87 & 0x0F3Fu) != 0x023Fu) return false;
+#endif
+    return (c.mxcsr & ~0x3Fu) == 0x1F80u;
+}
+
+bool sameControl(const FpControl& a, const FpControl& b) {
+#if defined(__i386__)
+    if (a.x87 != b.x87) return false;
+#endif
+    return a.mxcsr == b.mxcsr;
+}
+
+#elif defined(VANTOREL_ARM64)
+
+// The control register: rounding, flush-to-zero, default NaN, trap enables.
+struct FpControl {
+    uint64_t fpcr;
+};
+
+FpControl readFpControl() {
+    FpControl c;
+    asm volatile("mrs %0, fpcr" : "=r"(c.fpcr));
+    return c;
+}
+
+void writeFpControl(const FpControl& c) { asm volatile("msr fpcr, %0" : : "r"(c.fpcr)); }
+
+// Rounding toward zero with flush-to-zero; toward +inf.
+constexpr FpControl kOddControl = {(3u << 22) | (1u << 24)};
+constexpr FpControl kUpControl = {1u << 22};
+constexpr FpControl kTowardZeroFlushing = kOddControl;
+
+bool isLibrarySetting(const FpControl& c) { return c.fpcr == 0; }
+
+bool sameControl(const FpControl& a, const FpControl& b) { return a.fpcr == b.fpcr; }
+
+#endif
 
 }  // namespace
 
@@ -378,10 +431,7 @@ TEST_F(SqrtLn, LnSetsItsOwnFloatingPointControlAndRestoresTheCallers) {
         const FpControl after = readFpControl();
         writeFpControl(caller);
 
-        EXPECT_EQ(after.mxcsr, kOddControl.mxcsr);
-#if defined(__i386__)
-        EXPECT_EQ(after.x87, kOddControl.x87);
-#endif
+        EXPECT_TRUE(sameControl(after, kOddControl));
         EXPECT_EQ(asPatterns(got), asPatterns(want)) << len;
     }
 }
@@ -405,12 +455,8 @@ TEST_F(SqrtLn, LnRestoresTheCallersControlAfterAFailedCheck) {
         zelsbLn2(len ? nullptr : v, v, len);
         const FpControl after = readFpControl();
         writeFpControl(caller);
-        EXPECT_EQ(atReport.mxcsr & ~0x3Fu, 0x1F80u) << len;
-        EXPECT_EQ(after.mxcsr, kOddControl.mxcsr) << len;
-#if defined(__i386__)
-        EXPECT_EQ(atReport.x87 & 0x0F3Fu, 0x023Fu);
-        EXPECT_EQ(after.x87, kOddControl.x87);
-#endif
+        EXPECT_TRUE(isLibrarySetting(atReport)) << len;
+        EXPECT_TRUE(sameControl(after, kOddControl)) << len;
     }
     EXPECT_EQ(getErrorStatus(), StatusBadArgument);
 }
@@ -422,12 +468,6 @@ class SqrtLnKernels : public RecordingTest {
     void TearDown() override {
         setRootLnKernels(bestIsa());
         RecordingTest::TearDown();
-    }
-
-    static std::vector<Isa> fastVariants() {
-        std::vector<Isa> v = {Isa::Sse2};
-        if (cpuHasAvx2()) v.push_back(Isa::Avx2);
-        return v;
     }
 
     struct Run {
@@ -549,8 +589,7 @@ TEST_F(SqrtLnKernels, GroupsAndPairsNeverComputeWithANaN) {
     std::shuffle(in.begin(), in.end(), rng);
     in.resize(in.size() - in.size() % 6);
     const auto finite = [](uint32_t p) { return (p & 0x7F800000u) != 0x7F800000u; };
-    for (const Isa isa : {Isa::Scalar, Isa::Sse2, Isa::Avx2}) {
-        if (isa == Isa::Avx2 && !cpuHasAvx2()) continue;
+    for (const Isa isa : everyVariant()) {
         const Run roots = sqrtWith(isa, in, in.size(), 0);
         const Run logs = lnWith(isa, in, in.size(), 0, false);
         for (size_t i = 0; i < in.size(); ++i) {
@@ -586,21 +625,21 @@ TEST_F(SqrtLnKernels, SqrtVariantsMatchTheReferenceUnderTheCallersRounding) {
     // The square root runs in the caller's setting: toward zero with flush-to-zero and
     // denormals-are-zero, every exception masked, and toward +inf.
     const std::vector<uint32_t> in = kernelPatterns(997, 45);
-    const uint32_t caller = _mm_getcsr();
-    for (const uint32_t control : {0x6000u | 0x8000u | 0x0040u | 0x1F80u, 0x4000u | 0x1F80u}) {
+    const FpControl caller = readFpControl();
+    for (const FpControl& control : {kTowardZeroFlushing, kUpControl}) {
         for (const size_t len : {995u, 996u, 997u}) {
-            _mm_setcsr(control);
+            writeFpControl(control);
             const Run want = sqrtWith(Isa::Scalar, in, len, 1);
             std::vector<Run> got;
             for (const Isa isa : fastVariants()) got.push_back(sqrtWith(isa, in, len, 1));
-            _mm_setcsr(caller);
-            for (const Run& run : got) EXPECT_EQ(run.out, want.out) << std::hex << control << " len " << len;
+            writeFpControl(caller);
+            for (const Run& run : got) EXPECT_EQ(run.out, want.out) << " len " << len;
         }
     }
 }
 
 TEST(SqrtLnDefaultMode, ANegativeElementEndsTheProcess) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    chooseDeathTestStyle();
     float v[4] = {1.0f, 4.0f, 9.0f, -16.0f};
     EXPECT_EXIT(zelsbSqrt1(v, 4), ::testing::ExitedWithCode(1), "^$");
 }

@@ -278,7 +278,7 @@ void VectorKernels::compareWithReference(const std::vector<Isa>& fast) {
     EXPECT_TRUE(reports().empty());
 }
 
-TEST_F(VectorKernels, FastFormsMatchTheScalarReferenceBitForBit) { compareWithReference(variantsUpToAvx2()); }
+TEST_F(VectorKernels, FastFormsMatchTheScalarReferenceBitForBit) { compareWithReference(fastVariants()); }
 
 TEST_F(VectorKernels, Avx512FormsMatchTheScalarReferenceBitForBit) {
     VANTOREL_SKIP_WITHOUT_AVX512();

@@ -1,10 +1,15 @@
-// CPUID and XGETBV queries behind the run-time choice of kernels.
+// CPUID and XGETBV queries behind the run-time choice of kernels on x86; the other
+// targets have one variant each, fixed when they are compiled.
 #include "core/cpu.h"
 
+#if defined(VANTOREL_X86)
 #include <cpuid.h>
 #include <stdint.h>
+#endif
 
 namespace vantorel {
+
+#if defined(VANTOREL_X86)
 
 namespace {
 
@@ -46,5 +51,20 @@ Isa bestIsa() {
     if (cpuHasAvx512()) return Isa::Avx512;
     return cpuHasAvx2() ? Isa::Avx2 : Isa::Sse2;
 }
+
+#else
+
+bool cpuHasAvx2() { return false; }
+
+bool cpuHasAvx512() { return false; }
+
+// AdvSIMD is part of every AArch64 CPU that runs Linux: nothing to ask.
+#if defined(VANTOREL_ARM64)
+Isa bestIsa() { return Isa::Neon; }
+#else
+Isa bestIsa() { return Isa::Scalar; }
+#endif
+
+#endif
 
 }  // namespace vantorel

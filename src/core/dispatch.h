@@ -13,9 +13,10 @@ namespace vantorel {
 template <class Kernels>
 class KernelChoice {
   public:
+    // The variants a build lacks are null (the x86 ones on arm64, NEON on x86).
     constexpr KernelChoice(const Kernels* reference, const Kernels* sse2, const Kernels* avx2,
-                           const Kernels* avx512 = nullptr)
-        : reference_(reference), sse2_(sse2), avx2_(avx2), avx512_(avx512 ? avx512 : avx2) {}
+                           const Kernels* avx512 = nullptr, const Kernels* neon = nullptr)
+        : reference_(reference), sse2_(sse2), avx2_(avx2), avx512_(avx512 ? avx512 : avx2), neon_(neon) {}
 
     const Kernels& get() {
         const Kernels* k = chosen_.load(std::memory_order_relaxed);
@@ -29,20 +30,24 @@ class KernelChoice {
     void force(Isa isa) { chosen_.store(variant(isa), std::memory_order_relaxed); }
 
   private:
+    // A variant that this build lacks runs the reference.
     const Kernels* variant(Isa isa) const {
+        const Kernels* k = reference_;
         switch (isa) {
-            case Isa::Scalar: return reference_;
-            case Isa::Avx2: return avx2_;
-            case Isa::Avx512: return avx512_;
-            case Isa::Sse2: break;
+            case Isa::Scalar: break;
+            case Isa::Sse2: k = sse2_; break;
+            case Isa::Avx2: k = avx2_; break;
+            case Isa::Avx512: k = avx512_; break;
+            case Isa::Neon: k = neon_; break;
         }
-        return sse2_;
+        return k != nullptr ? k : reference_;
     }
 
     const Kernels* reference_;
     const Kernels* sse2_;
     const Kernels* avx2_;
     const Kernels* avx512_;
+    const Kernels* neon_;
     std::atomic<const Kernels*> chosen_{nullptr};
 };
 

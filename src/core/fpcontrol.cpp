@@ -2,9 +2,13 @@
 // so that no arithmetic of a caller can be moved across the switch.
 #include "core/fpcontrol.h"
 
+#if defined(VANTOREL_X86)
 #include <xmmintrin.h>
+#endif
 
 namespace vantorel {
+
+#if defined(VANTOREL_X86)
 
 namespace {
 
@@ -21,8 +25,7 @@ void enterDoubleNearest(FpState* saved) {
     saved->mxcsr = _mm_getcsr();
     _mm_setcsr(kMxcsrNearestMasked);
     // fnstenv keeps the status word too, so flags raised inside the scope cannot turn
-    // into a pending exception once the caller's unmasked control word is back. The
-    // x87 unit also serves the 64-bit build, for the extended logarithm.
+    // into a pending exception once the caller's unmasked control word is back.
     asm volatile("fnstenv %0" : "=m"(saved->x87Environment));
     asm volatile("fldcw %0" : : "m"(kX87DoubleNearestMasked));
 }
@@ -31,6 +34,37 @@ void restoreFpState(const FpState* saved) {
     asm volatile("fldenv %0" : : "m"(saved->x87Environment));
     _mm_setcsr(saved->mxcsr);
 }
+
+#elif defined(VANTOREL_ARM64)
+
+// FPCR 0: round to nearest, no flush-to-zero, NaNs propagated (default-NaN mode off), no
+// alternate (x86-like) handling, every trap disabled. Flags raised inside the scope are
+// dropped when the caller's status register comes back.
+void enterDoubleNearest(FpState* saved) {
+    uint64_t fpcr, fpsr;
+    asm volatile("mrs %0, fpcr" : "=r"(fpcr));
+    asm volatile("mrs %0, fpsr" : "=r"(fpsr));
+    saved->fpcr = fpcr;
+    saved->fpsr = fpsr;
+    asm volatile("msr fpcr, %0" : : "r"(uint64_t{0}));
+}
+
+void restoreFpState(const FpState* saved) {
+    asm volatile("msr fpcr, %0" : : "r"(saved->fpcr));
+    asm volatile("msr fpsr, %0" : : "r"(saved->fpsr));
+}
+
+#else
+
+// The C library's default environment is round to nearest with every exception masked.
+void enterDoubleNearest(FpState* saved) {
+    fegetenv(&saved->environment);
+    fesetenv(FE_DFL_ENV);
+}
+
+void restoreFpState(const FpState* saved) { fesetenv(&saved->environment); }
+
+#endif
 
 #if defined(VANTOREL_LIBM_USES_X87)
 void LibmX87Scope::enterX87Extended(uint8_t (&saved)[28]) {

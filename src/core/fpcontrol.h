@@ -4,13 +4,28 @@
 
 #include <stdint.h>
 
+#include "core/arch.h"
+
+#if !defined(VANTOREL_X86) && !defined(VANTOREL_ARM64)
+#include <fenv.h>
+#endif
+
 namespace vantorel {
 
-// The thread's floating-point control and status as found on entry: the SSE
+// The thread's floating-point control and status as found on entry. x86: the SSE
 // control/status register and the x87 environment (control, status and tag words).
+// arm64: the control register (rounding, flush-to-zero, default NaN, trap enables) and the
+// status register (flags). Elsewhere: the C library's environment.
 struct FpState {
+#if defined(VANTOREL_X86)
     uint32_t mxcsr;
     uint8_t x87Environment[28];
+#elif defined(VANTOREL_ARM64)
+    uint64_t fpcr;
+    uint64_t fpsr;
+#else
+    fenv_t environment;
+#endif
 };
 
 // Saves the thread's state into `saved`, then selects round to nearest, double

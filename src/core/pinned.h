@@ -1,18 +1,30 @@
-// Products and sums whose operand order is fixed: where two NaNs meet, x86 returns the
-// payload of the first source operand, and a compiler may swap the operands of + and *.
-// Each is one instruction with the first operand written first, on every build, so that
-// every input has one result bit pattern.
+// Products, sums, differences and quotients whose operand order and NaN results are fixed
+// (of doubles; mulFloat is the one product of two floats rounded to float):
+// where two NaNs meet, x86 returns the payload of the first source operand, and a compiler
+// may swap the operands of + and *. Each is one instruction with the first operand written
+// first, on every build, so that every input has one result bit pattern. The x86 results
+// define the bits: on arm64 a NaN result is mended to what x86 gives (see x86Nan).
 #pragma once
 
+#include <stdint.h>
+
+#include <bit>
+
+#include "core/arch.h"
+
+#if defined(VANTOREL_X86)
 #if defined(__AVX__)
 #include <immintrin.h>
 #else
 #include <emmintrin.h>
 #endif
+#endif
 
 namespace vantorel {
 
 namespace pinned {
+
+#if defined(VANTOREL_X86)
 
 // VEX forms where the unit is compiled for AVX (no mixing with legacy SSE encodings), the
 // two-operand SSE2 forms elsewhere, whose destination is the first source. The second
@@ -44,6 +56,7 @@ namespace pinned {
 
 VANTOREL_PINNED_OP(add, double, "addsd", "xm")
 VANTOREL_PINNED_OP(mul, double, "mulsd", "xm")
+VANTOREL_PINNED_OP(mulFloat, float, "mulss", "xm")
 VANTOREL_PINNED_OP(add, __m128d, "addpd", "x")
 VANTOREL_PINNED_OP(mul, __m128d, "mulpd", "x")
 #if defined(__AVX__)
@@ -56,6 +69,57 @@ VANTOREL_PINNED_OP(mul, __m512d, "mulpd", "vm")
 #endif
 
 #undef VANTOREL_PINNED_OP
+
+// Neither operand order nor NaN can change here: x86 is the definition.
+inline double sub(double a, double b) { return a - b; }
+inline double div(double a, double b) { return a / b; }
+
+#elif defined(VANTOREL_ARM64)
+
+// x86's NaN for an operation on a and b whose result is a NaN: the first NaN operand,
+// quieted, else (an invalid operation such as 0 * inf or inf - inf) the default NaN with its
+// sign bit set. ARMv8 makes its default NaN with the sign bit clear and returns a signalling
+// NaN in second place before a quiet one in first place.
+template <class F, class U, U kQuiet, U kDefault>
+[[gnu::cold, gnu::noinline]] inline F x86NanOf(F a, F b) {
+    if (a != a) return std::bit_cast<F>(std::bit_cast<U>(a) | kQuiet);
+    if (b != b) return std::bit_cast<F>(std::bit_cast<U>(b) | kQuiet);
+    return std::bit_cast<F>(kDefault);
+}
+
+inline double x86Nan(double a, double b) {
+    return x86NanOf<double, uint64_t, uint64_t{1} << 51, 0xFFF8000000000000ull>(a, b);
+}
+
+inline float x86Nan(float a, float b) { return x86NanOf<float, uint32_t, 1u << 22, 0xFFC00000u>(a, b); }
+
+// The instruction itself, its operands in the written order; the rare NaN result mended.
+#define VANTOREL_PINNED_OP(name, type, insn, reg)                                \
+    inline __attribute__((always_inline)) type name(type a, type b) {            \
+        type r;                                                                  \
+        asm(insn " %" reg "0, %" reg "1, %" reg "2" : "=w"(r) : "w"(a), "w"(b)); \
+        return __builtin_expect(r != r, 0) ? x86Nan(a, b) : r;                   \
+    }
+
+VANTOREL_PINNED_OP(add, double, "fadd", "d")
+VANTOREL_PINNED_OP(sub, double, "fsub", "d")
+VANTOREL_PINNED_OP(mul, double, "fmul", "d")
+VANTOREL_PINNED_OP(div, double, "fdiv", "d")
+VANTOREL_PINNED_OP(mulFloat, float, "fmul", "s")
+
+#undef VANTOREL_PINNED_OP
+
+#else
+
+// WebAssembly and other targets leave the sign and payload of NaN results open: the plain
+// operations, which give the same bits everywhere else.
+inline double add(double a, double b) { return a + b; }
+inline double sub(double a, double b) { return a - b; }
+inline double mul(double a, double b) { return a * b; }
+inline double div(double a, double b) { return a / b; }
+inline float mulFloat(float a, float b) { return a * b; }
+
+#endif
 
 }  // namespace pinned
 

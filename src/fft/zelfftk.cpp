@@ -15,6 +15,8 @@ namespace vantorel {
 namespace {
 
 using pinned::add;
+using pinned::mul;
+using pinned::sub;
 
 // The combining stages read their twiddles in chunks of this many consecutive k.
 constexpr ptrdiff_t kChunk = 128;
@@ -34,7 +36,7 @@ void store(ComplexFloat& out, double re, double im) {
 // w·z with w = (wre, wim), formed as (w.re z.re - w.im z.im, w.re z.im + w.im z.re).
 // Sums keep the operand order written (pinned.h), down to which NaN wins.
 Complex product(double wre, double wim, const ComplexFloat& z) {
-    return {wre * z.re - wim * z.im, add(wre * z.im, wim * z.re)};
+    return {sub(mul(wre, z.re), mul(wim, z.im)), add(mul(wre, z.im), mul(wim, z.re))};
 }
 
 // conj(w)·z, the same products with the signs of w.im's terms turned into the
@@ -42,7 +44,7 @@ Complex product(double wre, double wim, const ComplexFloat& z) {
 // butterflies is written as an addition or subtraction, never as a negated operand,
 // so that the operations performed (down to which NaN comes out) are fixed by the source.
 Complex conjProduct(double wre, double wim, const ComplexFloat& z) {
-    return {add(wre * z.re, wim * z.im), wre * z.im - wim * z.re};
+    return {add(mul(wre, z.re), mul(wim, z.im)), sub(mul(wre, z.im), mul(wim, z.re))};
 }
 
 // A stored (forward) twiddle times z; its conjugate in the inverse direction.
@@ -74,17 +76,18 @@ void radix4Stage(ComplexFloat* x, ptrdiff_t C, ptrdiff_t s, const ComplexFloat* 
             const Complex b = k == 0 ? widen(p[k + s]) : twiddled<kForward>(t[1], p[k + s]);
             const Complex c = k == 0 ? widen(p[k + 2 * s]) : twiddled<kForward>(t[0], p[k + 2 * s]);
             const Complex d = k == 0 ? widen(p[k + 3 * s]) : twiddled<kForward>(t[2], p[k + 3 * s]);
-            const Complex sum = {add(a.re, b.re), add(a.im, b.im)}, dif = {a.re - b.re, a.im - b.im};
-            const Complex cdSum = {add(c.re, d.re), add(c.im, d.im)}, cdDif = {c.re - d.re, c.im - d.im};
+            const Complex sum = {add(a.re, b.re), add(a.im, b.im)}, dif = {sub(a.re, b.re), sub(a.im, b.im)};
+            const Complex cdSum = {add(c.re, d.re), add(c.im, d.im)},
+                          cdDif = {sub(c.re, d.re), sub(c.im, d.im)};
             store(p[k], add(sum.re, cdSum.re), add(sum.im, cdSum.im));
-            store(p[k + 2 * s], sum.re - cdSum.re, sum.im - cdSum.im);
+            store(p[k + 2 * s], sub(sum.re, cdSum.re), sub(sum.im, cdSum.im));
             // (a - b') -+ i (c' - d') forward, (a - b') +- i (c' - d') inverse.
             if (kForward) {
-                store(p[k + s], add(dif.re, cdDif.im), dif.im - cdDif.re);
-                store(p[k + 3 * s], dif.re - cdDif.im, add(dif.im, cdDif.re));
+                store(p[k + s], add(dif.re, cdDif.im), sub(dif.im, cdDif.re));
+                store(p[k + 3 * s], sub(dif.re, cdDif.im), add(dif.im, cdDif.re));
             } else {
-                store(p[k + s], dif.re - cdDif.im, add(dif.im, cdDif.re));
-                store(p[k + 3 * s], add(dif.re, cdDif.im), dif.im - cdDif.re);
+                store(p[k + s], sub(dif.re, cdDif.im), add(dif.im, cdDif.re));
+                store(p[k + 3 * s], add(dif.re, cdDif.im), sub(dif.im, cdDif.re));
             }
         }
     }
@@ -101,7 +104,7 @@ void radix2Stage8(ComplexFloat* x, ptrdiff_t C, const ComplexFloat* groups) {
             const Complex a = widen(p[k]);
             const Complex t = k == 0 ? widen(p[4]) : twiddled<kForward>(w[k - 1], p[k + 4]);
             store(p[k], add(a.re, t.re), add(a.im, t.im));
-            store(p[k + 4], a.re - t.re, a.im - t.im);
+            store(p[k + 4], sub(a.re, t.re), sub(a.im, t.im));
         }
     }
 }
@@ -132,7 +135,7 @@ void runKernel(const FftKernels& kernels, ComplexFloat* data, int32_t count, int
 void butterfly2(ComplexFloat& A, ComplexFloat& B, const Complex& t) {
     const Complex a = widen(A);
     store(A, add(a.re, t.re), add(a.im, t.im));
-    store(B, a.re - t.re, a.im - t.im);
+    store(B, sub(a.re, t.re), sub(a.im, t.im));
 }
 
 // One combining stage: every pair of adjacent s-point blocks becomes one 2s-point
@@ -236,7 +239,11 @@ const FftKernels kFftReference = {bitReversePermuteReference,
 
 namespace {
 
+#if defined(VANTOREL_X86)
 constinit KernelChoice<FftKernels> choice{&kFftReference, &kFftSse2, &kFftAvx2};
+#else
+constinit KernelChoice<FftKernels> choice{&kFftReference, nullptr, nullptr};
+#endif
 
 }  // namespace
 
@@ -267,7 +274,7 @@ void complexFft(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFl
     if (M == 2) {
         const Complex y0 = widen(data[0]), y1 = widen(data[1]);
         store(data[0], add(y0.re, y1.re), add(y0.im, y1.im));
-        store(data[1], y0.re - y1.re, y0.im - y1.im);
+        store(data[1], sub(y0.re, y1.re), sub(y0.im, y1.im));
         return;
     }
     const FftKernels& kernels = fftKernels();

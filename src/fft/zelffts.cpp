@@ -14,6 +14,8 @@
 
 using namespace vantorel;
 using vantorel::pinned::add;
+using vantorel::pinned::mul;
+using vantorel::pinned::sub;
 
 namespace {
 
@@ -86,19 +88,19 @@ void realSplitReference(float* samps, int32_t count, int32_t sign, const float* 
         float* B = samps + 2 * (M - k);
         const double a = table[2 * k], b = table[2 * k + 1];
         const double reA = A[0], imA = A[1], reB = B[0], imB = B[1];
-        const double diff = reA - reB, sum = add(imA, imB);
+        const double diff = sub(reA, reB), sum = add(imA, imB);
         if (sign > 0) {
-            const double h = add(diff * b, sum * a), v = sum * b - diff * a;
+            const double h = add(mul(diff, b), mul(sum, a)), v = sub(mul(sum, b), mul(diff, a));
             A[0] = static_cast<float>(add(reB, h));
-            A[1] = static_cast<float>(v - imB);
-            B[0] = static_cast<float>(reA - h);
-            B[1] = static_cast<float>(v - imA);
+            A[1] = static_cast<float>(sub(v, imB));
+            B[0] = static_cast<float>(sub(reA, h));
+            B[1] = static_cast<float>(sub(v, imA));
         } else {
-            const double h = sum * a - diff * b, v = add(sum * b, diff * a);
+            const double h = sub(mul(sum, a), mul(diff, b)), v = add(mul(sum, b), mul(diff, a));
             A[0] = static_cast<float>(add(reA, h));
-            A[1] = static_cast<float>(imA - v);
-            B[0] = static_cast<float>(reB - h);
-            B[1] = static_cast<float>(imB - v);
+            A[1] = static_cast<float>(sub(imA, v));
+            B[0] = static_cast<float>(sub(reB, h));
+            B[1] = static_cast<float>(sub(imB, v));
         }
     }
     // Bin M/2 is conj(Z[M/2]) forward and Z[M/2] inverse.
@@ -112,21 +114,21 @@ void ccsMergeReference(const float* src, float* dst, int32_t count, int32_t sign
         const float* B = src + 2 * (M - k);
         const double c = table[k].re, s = table[k].im;
         const double reA = A[0], imA = A[1], reB = B[0], imB = B[1];
-        const double sumRe = add(reA, reB), diff = reA - reB, isum = add(imA, imB), idiff = imA - imB;
+        const double sumRe = add(reA, reB), diff = sub(reA, reB), isum = add(imA, imB), idiff = sub(imA, imB);
         float* zA = dst + 2 * k;
         float* zB = dst + 2 * (M - k);
         if (sign > 0) {
-            const double g = diff * c - isum * s, f = add(isum * c, diff * s);
-            zA[0] = static_cast<float>(sumRe - f);
+            const double g = sub(mul(diff, c), mul(isum, s)), f = add(mul(isum, c), mul(diff, s));
+            zA[0] = static_cast<float>(sub(sumRe, f));
             zA[1] = static_cast<float>(add(idiff, g));
             zB[0] = static_cast<float>(add(sumRe, f));
-            zB[1] = static_cast<float>(g - idiff);
+            zB[1] = static_cast<float>(sub(g, idiff));
         } else {
-            const double g = diff * s - isum * c, h = add(diff * c, isum * s);
+            const double g = sub(mul(diff, s), mul(isum, c)), h = add(mul(diff, c), mul(isum, s));
             zA[0] = static_cast<float>(add(sumRe, g));
             zA[1] = static_cast<float>(add(idiff, h));
-            zB[0] = static_cast<float>(sumRe - g);
-            zB[1] = static_cast<float>(h - idiff);
+            zB[0] = static_cast<float>(sub(sumRe, g));
+            zB[1] = static_cast<float>(sub(h, idiff));
         }
     }
     // Bin M/2 doubles, conjugated in the inverse direction.
@@ -174,7 +176,7 @@ void VANTOREL_CALL zelsRealFft(float* samps, int32_t order, int32_t flags) {
     }
     // Bins 0 and N/2 are the sum and difference of Z[0]'s parts.
     const double r = samps[0], j = samps[1];
-    const double rMinusJ = r - j;
+    const double rMinusJ = sub(r, j);
     samps[0] = static_cast<float>(add(r, j));
     samps[1] = 0.0f;
     realSplit(samps, M, sign, static_cast<const float*>(tables.edge));
@@ -205,7 +207,7 @@ void VANTOREL_CALL zelsCcsFft(float* samps, int32_t order, int32_t flags) {
     const int32_t sign = directionOf(flags);
     // Z[0] = (X[0] + X[N/2], X[0] - X[N/2]); floats N and N + 1 are only read.
     const double A0 = add(samps[0], samps[N]);
-    const double D0 = static_cast<double>(samps[0]) - samps[N];
+    const double D0 = sub(samps[0], samps[N]);
     if (order >= 2) ccsMerge(samps, samps, M, sign, static_cast<const ComplexFloat*>(tables.edge));
     samps[0] = static_cast<float>(A0);
     samps[1] = static_cast<float>(D0);

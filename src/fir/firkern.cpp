@@ -72,8 +72,8 @@ bool firstStretchFitsWindow(int32_t N, int32_t count) { return int64_t{N} - 1 + 
 
 namespace {
 
-void firstStretchWindowed(StridedSumsFn sums, const float* t, int32_t N, float* d, const float* x, float* y,
-                          int32_t count) {
+[[maybe_unused]] void firstStretchWindowed(StridedSumsFn sums, const float* t, int32_t N, float* d,
+                                           const float* x, float* y, int32_t count) {
     if (!firstStretchFitsWindow(N, count)) return firstStretchReference(t, N, d, x, y, count);
     float window[kWindow];
     for (int32_t i = 0; i < N - 1; ++i) storeBits(window + i, loadBits(d + N - 2 - i));
@@ -85,6 +85,8 @@ void firstStretchWindowed(StridedSumsFn sums, const float* t, int32_t N, float* 
 }
 
 }  // namespace
+
+#if defined(VANTOREL_X86)
 
 void firstStretchSse2(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count) {
     firstStretchWindowed(stridedSumsSse2, t, N, d, x, y, count);
@@ -104,6 +106,19 @@ constexpr FirKernels kAvx2 = {firstStretchAvx2, pairedStretchAvx2, stridedSumsAv
 constinit KernelChoice<FirKernels> choice{&kReference, &kSse2, &kAvx2};
 
 }  // namespace
+
+#else
+
+namespace {
+
+constexpr FirKernels kReference = {firstStretchReference, pairedStretchReference, stridedSumsReference,
+                                   nullptr};
+
+constinit KernelChoice<FirKernels> choice{&kReference, nullptr, nullptr};
+
+}  // namespace
+
+#endif
 
 const FirKernels& firKernels() { return choice.get(); }
 

@@ -16,8 +16,9 @@ struct Pinned {
 
 inline Pinned operator*(Pinned a, Pinned b) { return pinned::mul(a.v, b.v); }
 inline Pinned operator+(Pinned a, Pinned b) { return pinned::add(a.v, b.v); }
-inline Pinned operator-(Pinned a, Pinned b) { return a.v - b.v; }
+inline Pinned operator-(Pinned a, Pinned b) { return pinned::sub(a.v, b.v); }
 
+#if defined(VANTOREL_X86)
 // Two doubles, lane by lane, with the same fixed operand order. The second operand may be
 // read from memory: the kernels pass values in registers or in 16-byte aligned arrays.
 inline __m128d mulPinned(__m128d a, __m128d b) {
@@ -29,5 +30,7 @@ inline __m128d addPinned(__m128d a, __m128d b) {
     __asm__("addpd %1, %0" : "+x"(a) : "xm"(b));
     return a;
 }
+
+#endif
 
 }  // namespace vantorel

@@ -74,7 +74,7 @@ bool normaliseBiquads(float* taps, int32_t numQuads) {
         out[0] = static_cast<float>(a1 * ra);
         out[3] = static_cast<float>(b2 * rb);
         out[1] = static_cast<float>(a2 * ra);
-        G = (b0 * ra) * G;
+        G = pinned::mul(pinned::mul(b0, ra), G);
     }
     taps[0] = static_cast<float>(G);
     return true;
@@ -372,10 +372,14 @@ void complexFilterReference(const IirTapState& tapSt, float* z, const float* in,
 namespace {
 
 constexpr IirKernels kReference = {realFilterReference, complexFilterReference};
+#if defined(VANTOREL_X86)
 constexpr IirKernels kSse2 = {realFilterSse2, complexFilterSse2};
 constexpr IirKernels kAvx2 = {realFilterAvx2, complexFilterSse2};
 
 constinit KernelChoice<IirKernels> choice{&kReference, &kSse2, &kAvx2};
+#else
+constinit KernelChoice<IirKernels> choice{&kReference, nullptr, nullptr};
+#endif
 
 }  // namespace
 

@@ -40,10 +40,14 @@ ptrdiff_t downSampleReference(const float* src, ptrdiff_t srcLen, float* dst, pt
 namespace {
 
 constexpr SamplingKernels kReference = {upSampleReference, downSampleReference};
+#if defined(VANTOREL_X86)
 constexpr SamplingKernels kSse2 = {upSampleSse2, downSampleReference};
 constexpr SamplingKernels kAvx2 = {upSampleAvx2, downSampleAvx2};
 
 constinit KernelChoice<SamplingKernels> choice{&kReference, &kSse2, &kAvx2};
+#else
+constinit KernelChoice<SamplingKernels> choice{&kReference, nullptr, nullptr};
+#endif
 
 }  // namespace
 

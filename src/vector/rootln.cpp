@@ -112,10 +112,14 @@ void lnPairsReference(const float* src, float* dst, ptrdiff_t pairs) {
 namespace {
 
 constexpr RootLnKernels kReference = {sqrtGroupsReference, lnPairsReference};
+#if defined(VANTOREL_X86)
 constexpr RootLnKernels kSse2 = {sqrtGroupsSse2, lnPairsSse2};
 constexpr RootLnKernels kAvx2 = {sqrtGroupsAvx2, lnPairsAvx2};
 
 constinit KernelChoice<RootLnKernels> choice{&kReference, &kSse2, &kAvx2};
+#else
+constinit KernelChoice<RootLnKernels> choice{&kReference, nullptr, nullptr};
+#endif
 
 }  // namespace
 

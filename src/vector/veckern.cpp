@@ -26,11 +26,15 @@ void mpyReference(float val, float* dst, ptrdiff_t n) {
 namespace {
 
 constexpr VecKernels kReference = {absReference, threshReference, mpyReference};
+#if defined(VANTOREL_X86)
 constexpr VecKernels kSse2 = {absSse2, threshSse2, mpySse2};
 constexpr VecKernels kAvx2 = {absAvx2, threshAvx2, mpyAvx2};
 constexpr VecKernels kAvx512 = {absAvx512, threshAvx512, mpyAvx512};
 
 constinit KernelChoice<VecKernels> choice{&kReference, &kSse2, &kAvx2, &kAvx512};
+#else
+constinit KernelChoice<VecKernels> choice{&kReference, nullptr, nullptr};
+#endif
 
 }  // namespace
 

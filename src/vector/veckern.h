@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "core/cpu.h"
+#include "core/pinned.h"
 
 namespace vantorel {
 
@@ -49,10 +50,7 @@ inline int32_t orderKey(uint32_t bits) {
 
 // a * b with a as the instruction's first source, so that when both are NaNs the result is
 // a's payload, quieted, whatever the compiler would make of a commutative product.
-inline float mulFirst(float a, float b) {
-    asm("mulss %1, %0" : "+x"(a) : "xm"(b));
-    return a;
-}
+inline float mulFirst(float a, float b) { return pinned::mulFloat(a, b); }
 
 // Runs body(i) for i = begin, begin + W, ... while W elements remain before n, four blocks
 // per step while 4W remain; returns the first index left over. The loop conditions count

@@ -6,6 +6,7 @@
 #include "core/bits.h"
 #include "core/context.h"
 #include "core/fpcontrol.h"
+#include "core/pinned.h"
 #include "vantorel.h"
 
 using namespace vantorel;
@@ -64,7 +65,8 @@ Cartesian toCartesian(uint32_t magBits, uint32_t phaseBits) {
     if ((phaseBits & ~kSignBit) == kPlusInf) return {kDefaultNaN, kDefaultNaN};
     if (isNaN(magBits)) return {magBits | kQuietBit, magBits | kQuietBit};
     const double m = floatOf(magBits), p = floatOf(phaseBits);
-    return {bitsOf(static_cast<float>(cos(p) * m)), bitsOf(static_cast<float>(sin(p) * m))};
+    return {bitsOf(static_cast<float>(pinned::mul(cos(p), m))),
+            bitsOf(static_cast<float>(pinned::mul(sin(p), m)))};
 }
 
 }  // namespace

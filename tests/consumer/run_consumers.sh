@@ -89,6 +89,13 @@ mkdir -p "$WORK_DIR"
 
 if [ "$PLATFORM" = linux ]; then
   : "${NM:?}"
+  # A cross build (arm64): the consumers use its toolchain and run under its emulator.
+  cross=()
+  emulator=()
+  if [ -n "${TOOLCHAIN:-}" ]; then
+    cross=(-DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN")
+    read -r -a emulator <<<"${EMULATOR:?}"
+  fi
   echo "== cmake --install"
   tree=$WORK_DIR/tree
   "$CMAKE" --install "$BUILD_DIR" --prefix "$tree" >/dev/null
@@ -98,14 +105,14 @@ if [ "$PLATFORM" = linux ]; then
   [ "$(readlink "$libdir/libvantorel.so")" = "libvantorel.so.${VERSION%%.*}" ] || fail "development link"
   [ -f "$tree/include/vantorel.h" ] || fail "header not installed"
   [ -f "$tree/include/vantorel_embed.h" ] && [ -f "$libdir/libvantorel.a" ] || fail "static library not installed"
-  cmake_consumer "$tree" "$WORK_DIR/tree-cmake"
-  expect_run "$WORK_DIR/tree-cmake/consumer"
-  expect_static "$WORK_DIR/tree-cmake/embed_consumer"
+  cmake_consumer "$tree" "$WORK_DIR/tree-cmake" "${cross[@]}"
+  expect_run "${emulator[@]}" "$WORK_DIR/tree-cmake/consumer"
+  expect_static "${emulator[@]}" "$WORK_DIR/tree-cmake/embed_consumer"
   pkgconfig_static "$tree" "$WORK_DIR/tree-pc-static"
-  expect_static "$WORK_DIR/tree-pc-static"
-  expect_refused "$tree"
+  expect_static "${emulator[@]}" "$WORK_DIR/tree-pc-static"
+  expect_refused "$tree" "${cross[@]}"
   pkgconfig_consumer "$tree" "$WORK_DIR/tree-pc"
-  LD_LIBRARY_PATH=$libdir expect_run "$WORK_DIR/tree-pc"
+  LD_LIBRARY_PATH=$libdir expect_run "${emulator[@]}" "$WORK_DIR/tree-pc"
 
   echo "== Debian packages, extracted with dpkg -x"
   "$CPACK" --config "$BUILD_DIR/CPackConfig.cmake" -G DEB -B "$WORK_DIR/deb" >"$WORK_DIR/cpack.log" 2>&1 ||
@@ -125,6 +132,17 @@ if [ "$PLATFORM" = linux ]; then
   if grep -q "libvantorel\.a" <<<"$runtime_files"; then fail "static library in $runtime"; fi
   [ "$(dpkg-deb -f "$dev" Depends)" = "libvantorel${VERSION%%.*} (= $VERSION)" ] || fail "Depends of $dev"
   grep -q "^libc6 " <<<"$(dpkg-deb -f "$runtime" Depends)" || fail "Depends of $runtime"
+  if [ -n "${DEB_ARCH:-}" ]; then
+    for deb in "$runtime" "$dev"; do
+      [ "$(dpkg-deb -f "$deb" Architecture)" = "$DEB_ARCH" ] || fail "Architecture of $deb"
+    done
+    # The C library version in Depends covers every versioned symbol the module takes.
+    needs=$("$OBJDUMP" -T "$(find "$BUILD_DIR/bin" -name "libvantorel.so.$VERSION")" |
+      grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -uV | tail -1)
+    min=$(dpkg-deb -f "$runtime" Depends | sed -n 's/^libc6 (>= \([0-9.]*\)).*/\1/p')
+    dpkg --compare-versions "$needs" le "$min" || fail "Depends libc6 >= $min, the module needs $needs"
+    echo "  $(basename "$runtime"), $(basename "$dev"): Architecture $DEB_ARCH, C library symbols up to $needs"
+  fi
   shlibs=$(dpkg-deb --ctrl-tarfile "$runtime" | tar -xO ./shlibs)
   grep -q "^libvantorel ${VERSION%%.*} libvantorel${VERSION%%.*} " <<<"$shlibs" || fail "shlibs: $shlibs"
   root=$WORK_DIR/root
@@ -132,13 +150,13 @@ if [ "$PLATFORM" = linux ]; then
   dpkg -x "$dev" "$root"
   check_module -DMODE=elf -DTOOL="$NM" -DOBJDUMP="$OBJDUMP" -DSONAME="libvantorel.so.${VERSION%%.*}" \
     -DMODULE="$(find "$root" -name "libvantorel.so.$VERSION")"
-  cmake_consumer "$root/usr" "$WORK_DIR/deb-cmake"
-  expect_run "$WORK_DIR/deb-cmake/consumer"
-  expect_static "$WORK_DIR/deb-cmake/embed_consumer"
+  cmake_consumer "$root/usr" "$WORK_DIR/deb-cmake" "${cross[@]}"
+  expect_run "${emulator[@]}" "$WORK_DIR/deb-cmake/consumer"
+  expect_static "${emulator[@]}" "$WORK_DIR/deb-cmake/embed_consumer"
   pkgconfig_static "$root/usr" "$WORK_DIR/deb-pc-static"
-  expect_static "$WORK_DIR/deb-pc-static"
+  expect_static "${emulator[@]}" "$WORK_DIR/deb-pc-static"
   pkgconfig_consumer "$root/usr" "$WORK_DIR/deb-pc"
-  LD_LIBRARY_PATH=$(dirname "$(find "$root" -name "libvantorel.so.$VERSION")") expect_run "$WORK_DIR/deb-pc"
+  LD_LIBRARY_PATH=$(dirname "$(find "$root" -name "libvantorel.so.$VERSION")") expect_run "${emulator[@]}" "$WORK_DIR/deb-pc"
 else
   : "${TOOLCHAIN:?}" "${DLLTOOL:?}" "${EMULATOR:?}"
   echo "== zip package"

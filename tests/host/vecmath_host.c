@@ -8,7 +8,9 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+#if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
+#endif
 
 #include "host.h"
 #include "vantorel.h"
@@ -237,6 +239,7 @@ static void checkGivenValues(void) {
  * denormals-are-zero, invalid unmasked; on 32-bit x86 also the x87 unit rounding toward
  * zero at single precision. The logarithm must compute as under the default control and
  * hand this one back unchanged. */
+#if defined(__x86_64__) || defined(__i386__)
 static void checkFloatingPointControl(void) {
     const uint32_t odd = 0x6000u | 0x8000u | 0x0040u | (0x1F80u & ~0x0080u);
     float src[64], want[64], got[64];
@@ -267,6 +270,26 @@ static void checkFloatingPointControl(void) {
         expectExact("zelsbLn2 under the host's control", 63, i, bitsOf(src[i]), bitsOf(got[i]),
                     bitsOf(want[i]));
 }
+#elif defined(__aarch64__)
+/* arm64: rounding toward zero with flush-to-zero in the control register. */
+static void checkFloatingPointControl(void) {
+    const uint64_t odd = (3u << 22) | (1u << 24);
+    float src[64], want[64], got[64];
+    uint64_t callerCr, afterCr;
+    int i;
+    for (i = 0; i < 64; ++i) src[i] = floatOf(i % 8 == 0 ? (nextRandom() & 0x007FFFFFu) : randomPattern());
+    lnFn(src, want, 63);
+    __asm__ __volatile__("mrs %0, fpcr" : "=r"(callerCr));
+    __asm__ __volatile__("msr fpcr, %0" : : "r"(odd));
+    lnFn(src, got, 63);
+    __asm__ __volatile__("mrs %0, fpcr" : "=r"(afterCr));
+    __asm__ __volatile__("msr fpcr, %0" : : "r"(callerCr));
+    expectExact("FPCR after zelsbLn2", 63, 0, (uint32_t)odd, (uint32_t)afterCr, (uint32_t)odd);
+    for (i = 0; i < 63; ++i)
+        expectExact("zelsbLn2 under the host's control", 63, i, bitsOf(src[i]), bitsOf(got[i]),
+                    bitsOf(want[i]));
+}
+#endif
 
 int main(int argc, char** argv) {
     Handle h;
@@ -294,7 +317,9 @@ int main(int argc, char** argv) {
             checkPolar(len);
         }
     }
+#if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__)
     checkFloatingPointControl();
+#endif
     printf("vecmath_host: %ld results checked, %d failures, worst approximate result %ld ulp\n", checked,
            failures, worstUlps);
     return failures ? 2 : 0;

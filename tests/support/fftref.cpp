@@ -1,7 +1,10 @@
 // Long double reference transforms for the FFT suites.
 #include "fftref.h"
 
+#include <float.h>
 #include <math.h>
+
+#include <cmath>
 
 namespace vantorel::test {
 
@@ -43,31 +46,55 @@ std::vector<LongComplex> directDft(const std::vector<LongComplex>& x, int sign) 
     return out;
 }
 
+namespace {
+
+// Where long double is a software format (the 128-bit one of arm64), the radix-2 reference
+// runs in double: its error (about 1e-15 at 2^22 points) stays far below a float's, and
+// the large transforms finish in seconds rather than minutes.
+#if LDBL_MANT_DIG > 64
+using FftReal = double;
+#else
+using FftReal = long double;
+#endif
+
+struct FftComplex {
+    FftReal re, im;
+};
+
+}  // namespace
+
 std::vector<LongComplex> referenceFft(const std::vector<LongComplex>& x, int sign) {
     const size_t n = x.size();
-    std::vector<LongComplex> a(n);
+    std::vector<FftComplex> a(n);
     size_t bitsCount = 0;
     while ((size_t{1} << bitsCount) < n) ++bitsCount;
     for (size_t i = 0; i < n; ++i) {
         size_t r = 0;
         for (size_t b = 0; b < bitsCount; ++b) r |= ((i >> b) & 1) << (bitsCount - 1 - b);
-        a[r] = x[i];
+        a[r] = {static_cast<FftReal>(x[i].re), static_cast<FftReal>(x[i].im)};
     }
-    std::vector<LongComplex> w = roots(n, n / 2 + 1);
-    if (sign <= 0)
-        for (LongComplex& r : w) r.im = -r.im;
+    std::vector<FftComplex> w(n / 2 + 1);
+    for (size_t m = 0; m < w.size(); ++m) {
+        const FftReal angle =
+            static_cast<FftReal>(kTwoPi) * static_cast<FftReal>(m) / static_cast<FftReal>(n);
+        w[m] = {std::cos(angle), sign > 0 ? -std::sin(angle) : std::sin(angle)};
+    }
     for (size_t len = 2; len <= n; len *= 2) {
         const size_t half = len / 2, step = n / len;
         for (size_t first = 0; first < n; first += len) {
             for (size_t k = 0; k < half; ++k) {
-                const LongComplex t = times(w[k * step], a[first + k + half]);
-                const LongComplex u = a[first + k];
+                const FftComplex& r = w[k * step];
+                const FftComplex& b = a[first + k + half];
+                const FftComplex t = {r.re * b.re - r.im * b.im, r.re * b.im + r.im * b.re};
+                const FftComplex u = a[first + k];
                 a[first + k] = {u.re + t.re, u.im + t.im};
                 a[first + k + half] = {u.re - t.re, u.im - t.im};
             }
         }
     }
-    return a;
+    std::vector<LongComplex> out(n);
+    for (size_t i = 0; i < n; ++i) out[i] = {a[i].re, a[i].im};
+    return out;
 }
 
 std::vector<LongComplex> fromReal(const float* x, size_t n) {

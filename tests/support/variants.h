@@ -1,4 +1,5 @@
-// Test support: the kernel variants this machine runs, and a visible skip for the AVX-512 ones.
+// Test support: the kernel variants this build has and this machine runs, and a visible skip
+// for the AVX-512 ones.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,12 +17,32 @@ inline std::vector<Isa> variantsUpToAvx2() {
     return v;
 }
 
+// The fast variants that the tests of every family force: those up to AVX2 on x86; NEON on
+// arm64; none on other targets, which run the references only.
+inline std::vector<Isa> fastVariants() {
+#if defined(VANTOREL_X86)
+    return variantsUpToAvx2();
+#elif defined(VANTOREL_ARM64) && defined(VANTOREL_TEST_NEON)
+    return {Isa::Neon};
+#else
+    return {};
+#endif
+}
+
+// The reference first, then the fast variants.
+inline std::vector<Isa> everyVariant() {
+    std::vector<Isa> v = {Isa::Scalar};
+    for (Isa isa : fastVariants()) v.push_back(isa);
+    return v;
+}
+
 inline const char* isaName(Isa isa) {
     switch (isa) {
         case Isa::Scalar: return "reference";
         case Isa::Sse2: return "sse2";
         case Isa::Avx2: return "avx2";
         case Isa::Avx512: return "avx512";
+        case Isa::Neon: return "neon";
     }
     return "?";
 }
