@@ -56,10 +56,10 @@ std::vector<uint32_t> samplesOf(Kind kind, size_t n, std::mt19937& rng, bool wit
     return out;
 }
 
-// "" when equal bit for bit, NaN payloads included.
+// "" when equal bit for bit, NaN payloads included (WebAssembly aside, see asResult).
 std::string difference(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want) {
     for (size_t i = 0; i < got.size() && i < want.size(); ++i) {
-        if (got[i] == want[i]) continue;
+        if (asResult(got[i]) == asResult(want[i])) continue;
         std::ostringstream s;
         s << "at " << i << " got " << std::hex << got[i] << " want " << want[i];
         return s.str();

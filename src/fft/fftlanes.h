@@ -627,8 +627,8 @@ void ccsMerge(const float* src, float* dst, int32_t count, int32_t sign, const C
 
 // The family of kernels on the lanes Ln.
 template <class Ln>
-constexpr FftKernels lanesKernels() {
-    return {bitReversePermuteSse2,
+constexpr FftKernels lanesKernels(decltype(FftKernels::bitReversePermute) permute = bitReversePermuteSse2) {
+    return {permute,
             radix4Kernel<Ln, true>,
             radix4Kernel<Ln, false>,
             radix2CombineStages<Ln>,

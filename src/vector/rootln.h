@@ -5,8 +5,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <bit>
-
 #include "core/cpu.h"
 
 namespace vantorel {
@@ -22,7 +20,7 @@ constexpr uint32_t kNegativeResult = 0xFFC00000u;
 constexpr uint32_t kMinusInf = 0xFF800000u;
 constexpr uint32_t kPlusInf = 0x7F800000u;
 
-constexpr double doubleOf(uint64_t bits) { return std::bit_cast<double>(bits); }
+constexpr double doubleOf(uint64_t bits) { return __builtin_bit_cast(double, bits); }
 
 // The polynomial u(z) ~ ln(f) / s, and ln 2, as exact double patterns.
 constexpr double kLnC4 = doubleOf(0x3FCE6A7B4AE55BAEull);  // 0.2376245609

@@ -11,5 +11,10 @@ struct ExitedWithCode {
     explicit ExitedWithCode(int) {}
 };
 }  // namespace testing
-#define EXPECT_EXIT(...) GTEST_SKIP() << "no death tests on this build (no child processes)"
+// The statement is compiled, not run.
+#define EXPECT_EXIT(statement, ...) \
+    if (false) {                    \
+        statement;                  \
+    } else                          \
+        GTEST_SKIP() << "no death tests on this build (no child processes)"
 #endif

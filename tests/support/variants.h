@@ -18,12 +18,14 @@ inline std::vector<Isa> variantsUpToAvx2() {
 }
 
 // The fast variants that the tests of every family force: those up to AVX2 on x86; NEON on
-// arm64; none on other targets, which run the references only.
+// arm64; SIMD128 on WebAssembly; none on other targets, which run the references only.
 inline std::vector<Isa> fastVariants() {
 #if defined(VANTOREL_X86)
     return variantsUpToAvx2();
 #elif defined(VANTOREL_ARM64) && defined(VANTOREL_TEST_NEON)
     return {Isa::Neon};
+#elif defined(VANTOREL_WASM)
+    return {Isa::Simd128};
 #else
     return {};
 #endif
@@ -43,6 +45,7 @@ inline const char* isaName(Isa isa) {
         case Isa::Avx2: return "avx2";
         case Isa::Avx512: return "avx512";
         case Isa::Neon: return "neon";
+        case Isa::Simd128: return "simd128";
     }
     return "?";
 }
