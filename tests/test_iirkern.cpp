@@ -102,6 +102,9 @@ std::vector<Family> families() {
     f.push_back({"real sse2", 1, realFilterReference, realFilterSse2});
     f.push_back({"complex sse2", 2, complexFilterReference, complexFilterSse2});
     if (cpuHasAvx2()) f.push_back({"real avx2", 1, realFilterReference, realFilterAvx2});
+#elif defined(VANTOREL_WASM)
+    f.push_back({"real simd128", 1, realFilterReference, realFilterSse2});
+    f.push_back({"complex simd128", 2, complexFilterReference, complexFilterSse2});
 #endif
     return f;
 }
@@ -230,9 +233,9 @@ TEST(IirKernels, NaNPayloadsFollowTheWrittenOperandOrder) {
                 for (float v : c.x) x.insert(x.end(), f.channels, v);
                 kernel(tapSt, z.data(), x.data(), y.data(), 0, n);
                 for (size_t i = 0; i < y.size(); ++i)
-                    EXPECT_EQ(bits(y[i]), c.y[i / f.channels]) << c.what << ", " << f.name << " y " << i;
+                    EXPECT_EQ(asResult(bits(y[i])), asResult(c.y[i / f.channels])) << c.what << ", " << f.name << " y " << i;
                 for (size_t i = 0; i < z.size(); ++i)
-                    EXPECT_EQ(bits(z[i]), c.z[i / f.channels]) << c.what << ", " << f.name << " z " << i;
+                    EXPECT_EQ(asResult(bits(z[i])), asResult(c.z[i / f.channels])) << c.what << ", " << f.name << " z " << i;
             }
         }
     }
