@@ -38,7 +38,8 @@ std::vector<Variant> fastFirVariants() {
         v.push_back(
             {"avx2", Isa::Avx2, {firstStretchAvx2, pairedStretchAvx2, stridedSumsAvx2, groupSumsAvx2}});
 #elif defined(VANTOREL_WASM)
-    v.push_back({"simd128", Isa::Simd128, {firstStretchSimd128, pairedStretchSimd128, stridedSumsSimd128, nullptr}});
+    v.push_back(
+        {"simd128", Isa::Simd128, {firstStretchSimd128, pairedStretchSimd128, stridedSumsSimd128, nullptr}});
 #endif
     return v;
 }

@@ -233,9 +233,11 @@ TEST(IirKernels, NaNPayloadsFollowTheWrittenOperandOrder) {
                 for (float v : c.x) x.insert(x.end(), f.channels, v);
                 kernel(tapSt, z.data(), x.data(), y.data(), 0, n);
                 for (size_t i = 0; i < y.size(); ++i)
-                    EXPECT_EQ(asResult(bits(y[i])), asResult(c.y[i / f.channels])) << c.what << ", " << f.name << " y " << i;
+                    EXPECT_EQ(asResult(bits(y[i])), asResult(c.y[i / f.channels]))
+                        << c.what << ", " << f.name << " y " << i;
                 for (size_t i = 0; i < z.size(); ++i)
-                    EXPECT_EQ(asResult(bits(z[i])), asResult(c.z[i / f.channels])) << c.what << ", " << f.name << " z " << i;
+                    EXPECT_EQ(asResult(bits(z[i])), asResult(c.z[i / f.channels]))
+                        << c.what << ", " << f.name << " z " << i;
             }
         }
     }

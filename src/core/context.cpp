@@ -22,15 +22,11 @@ ErrorContext* getErrorContext() { return &context; }
 // compilers' atomic built-ins, since emscripten's C++ library has no std::atomic_ref.
 int32_t getErrorStatus() { return __atomic_load_n(&context.status, __ATOMIC_RELAXED); }
 
-void setErrorStatus(int32_t status) {
-    __atomic_store_n(&context.status, status, __ATOMIC_RELAXED);
-}
+void setErrorStatus(int32_t status) { __atomic_store_n(&context.status, status, __ATOMIC_RELAXED); }
 
 int32_t getErrorMode() { return __atomic_load_n(&context.mode, __ATOMIC_RELAXED); }
 
-int32_t setErrorMode(int32_t mode) {
-    return __atomic_exchange_n(&context.mode, mode, __ATOMIC_RELAXED);
-}
+int32_t setErrorMode(int32_t mode) { return __atomic_exchange_n(&context.mode, mode, __ATOMIC_RELAXED); }
 
 // Release and acquire: a handler sees whatever its installer wrote before installing it.
 ErrorHandler setErrorHandler(ErrorHandler handler) {

@@ -18,7 +18,11 @@ class KernelChoice {
     constexpr KernelChoice(const Kernels* reference, const Kernels* sse2, const Kernels* avx2,
                            const Kernels* avx512 = nullptr, const Kernels* neon = nullptr,
                            const Kernels* simd128 = nullptr)
-        : reference_(reference), sse2_(sse2), avx2_(avx2), avx512_(avx512 ? avx512 : avx2), neon_(neon),
+        : reference_(reference),
+          sse2_(sse2),
+          avx2_(avx2),
+          avx512_(avx512 ? avx512 : avx2),
+          neon_(neon),
           simd128_(simd128) {}
 
     const Kernels& get() {

@@ -17,7 +17,9 @@ struct Simd128Lanes {
     VANTOREL_LANES_INLINE static V add(V a, V b) { return wasm_f64x2_add(a, b); }
     VANTOREL_LANES_INLINE static V sub(V a, V b) { return wasm_f64x2_sub(a, b); }
     VANTOREL_LANES_INLINE static V mul(V a, V b) { return wasm_f64x2_mul(a, b); }
-    VANTOREL_LANES_INLINE static V firstLane(V first, V other) { return wasm_i64x2_shuffle(first, other, 0, 3); }
+    VANTOREL_LANES_INLINE static V firstLane(V first, V other) {
+        return wasm_i64x2_shuffle(first, other, 0, 3);
+    }
 
     // Floats f0..f3 of a vector: lanes 0 and 1, lanes 2 and 3, widened to doubles.
     VANTOREL_LANES_INLINE static V lowPair(v128_t f) { return wasm_f64x2_promote_low_f32x4(f); }
@@ -40,7 +42,9 @@ struct Simd128Lanes {
         const v128_t lo = wasm_v128_load64_zero(p);
         return fromFloats(wasm_v128_load64_lane(p + step, lo, 1));
     }
-    VANTOREL_LANES_INLINE static void store(ComplexFloat* p, V re, V im) { wasm_v128_store(p, toFloats(re, im)); }
+    VANTOREL_LANES_INLINE static void store(ComplexFloat* p, V re, V im) {
+        wasm_v128_store(p, toFloats(re, im));
+    }
     // The value as a float store and a reload leave it.
     VANTOREL_LANES_INLINE static V roundToFloat(V v) { return lowPair(narrow(v)); }
     VANTOREL_LANES_INLINE static V loadDoubles(const double* p) { return wasm_v128_load(p); }
@@ -116,7 +120,8 @@ struct Simd128Lanes {
 inline __attribute__((always_inline)) void exchangeQuads(ComplexFloat* data, ptrdiff_t H, ptrdiff_t i,
                                                          ptrdiff_t c) {
     ComplexFloat *a = data + 2 * i, *b = data + H + 2 * i, *cc = data + 2 * c, *d = data + H + 2 * c;
-    const v128_t va = wasm_v128_load(a), vb = wasm_v128_load(b), vc = wasm_v128_load(cc), vd = wasm_v128_load(d);
+    const v128_t va = wasm_v128_load(a), vb = wasm_v128_load(b), vc = wasm_v128_load(cc),
+                 vd = wasm_v128_load(d);
     wasm_v128_store(a, wasm_i64x2_shuffle(vc, vd, 0, 2));
     wasm_v128_store(b, wasm_i64x2_shuffle(vc, vd, 1, 3));
     wasm_v128_store(cc, wasm_i64x2_shuffle(va, vb, 0, 2));

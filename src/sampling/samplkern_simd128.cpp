@@ -34,8 +34,10 @@ void upSampleBy2(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t p) {
     const v128_t zero = wasm_i32x4_splat(0);
     for (ptrdiff_t k = blocksEnd - 4; k >= 0; k -= 4) {
         const v128_t v = wasm_v128_load(src + k);
-        const v128_t lo = p ? wasm_i32x4_shuffle(zero, v, 0, 4, 1, 5) : wasm_i32x4_shuffle(v, zero, 0, 4, 1, 5);
-        const v128_t hi = p ? wasm_i32x4_shuffle(zero, v, 2, 6, 3, 7) : wasm_i32x4_shuffle(v, zero, 2, 6, 3, 7);
+        const v128_t lo =
+            p ? wasm_i32x4_shuffle(zero, v, 0, 4, 1, 5) : wasm_i32x4_shuffle(v, zero, 0, 4, 1, 5);
+        const v128_t hi =
+            p ? wasm_i32x4_shuffle(zero, v, 2, 6, 3, 7) : wasm_i32x4_shuffle(v, zero, 2, 6, 3, 7);
         wasm_v128_store(dst + 2 * k + 4, hi);
         wasm_v128_store(dst + 2 * k, lo);
     }

@@ -27,8 +27,9 @@ void threshLanes(float* vec, ptrdiff_t len, uint32_t levelBits) {
 
 void absSimd128(float* vec, ptrdiff_t len) {
     const v128_t magnitude = wasm_i32x4_splat(0x7FFFFFFF);
-    const ptrdiff_t done = forEachBlock<4>(
-        0, len, [&](ptrdiff_t i) { wasm_v128_store(vec + i, wasm_v128_and(wasm_v128_load(vec + i), magnitude)); });
+    const ptrdiff_t done = forEachBlock<4>(0, len, [&](ptrdiff_t i) {
+        wasm_v128_store(vec + i, wasm_v128_and(wasm_v128_load(vec + i), magnitude));
+    });
     absReference(vec + done, len - done);
 }
 
