@@ -36,6 +36,59 @@ void levelSpectrum(const float* x, int32_t order, float* levels) {
     free(spectrum);
 }
 
+/* One frame of N samples from x[start..], zero where x has ended. */
+static void takeFrame(const float* x, int32_t length, int32_t start, int32_t N, float* frame) {
+    int32_t n;
+    for (n = 0; n < N; ++n) frame[n] = start + n < length ? x[start + n] : 0.0f;
+}
+
+int32_t averagedSpectrum(const float* x, int32_t length, int32_t order, float* levels) {
+    const int32_t N = 1 << order, bins = N / 2 + 1, hop = N / 2;
+    float* spectrum = malloc((size_t)(N + 2) * sizeof(float));
+    float* phase = malloc((size_t)bins * sizeof(float));
+    double* power = calloc((size_t)bins, sizeof(double));
+    int32_t frames = 0, start = 0, n, k;
+
+    for (;;) {
+        const int last = start + N >= length;
+        takeFrame(x, length, start, N, spectrum);
+        for (n = 0; n < N; ++n) spectrum[n] = (float)(spectrum[n] * (0.5 - 0.5 * cos(2.0 * kPi * n / N)));
+        zelsRealFft(spectrum, order, FftForward);
+        zelcbCartToPolar((const ComplexFloat*)spectrum, levels, phase, bins);
+        for (k = 0; k < bins; ++k) power[k] += (double)levels[k] * levels[k];
+        ++frames;
+        if (last) break;
+        /* The next frame, or one that ends where x ends when a whole hop would run past it. */
+        start = start + hop + N <= length ? start + hop : length - N;
+    }
+    /* The root of the mean power is the magnitude a steady tone has in each frame. */
+    for (k = 0; k < bins; ++k) levels[k] = (float)(power[k] / frames);
+    zelsbSqrt1(levels, bins);
+    zelsbMpy1(4.0f / (float)N, levels, bins);
+    zelsbLn2(levels, levels, bins);
+    zelsbMpy1((float)(20.0 / log(10.0)), levels, bins);
+    zelsbThresh1(levels, bins, LEVEL_FLOOR_DB, RelOpLess);
+
+    free(power);
+    free(phase);
+    free(spectrum);
+    return frames;
+}
+
+void spectrogram(const float* x, int32_t length, int32_t order, int32_t columns, float* levels) {
+    const int32_t N = 1 << order, bins = N / 2 + 1;
+    float* frame = malloc((size_t)N * sizeof(float));
+    int32_t c;
+    for (c = 0; c < columns; ++c) {
+        const int32_t start = length <= N || columns == 1
+                                  ? 0
+                                  : (int32_t)((double)c * (double)(length - N) / (double)(columns - 1) + 0.5);
+        takeFrame(x, length, start, N, frame);
+        levelSpectrum(frame, order, levels + (size_t)c * (size_t)bins);
+    }
+    free(frame);
+}
+
 static int strongerFirst(const void* a, const void* b) {
     const double la = ((const Peak*)a)->level, lb = ((const Peak*)b)->level;
     return la < lb ? 1 : la > lb ? -1 : 0;

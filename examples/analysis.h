@@ -22,4 +22,14 @@ typedef struct Peak {
  * and at most 60 dB below the strongest, sorted by level. Returns how many were stored. */
 int findPeaks(const float* levels, int32_t order, double sampleRate, Peak* peaks, int maxPeaks);
 
+/* The power spectrum of the whole of x (length samples) averaged over frames of N = 2^order
+ * samples, each Hann-windowed, starting every N/2 samples, the last one ending at the end of x
+ * (a signal shorter than N is padded with zeros), as levels[0..N/2] in dB as above: a steady
+ * sine keeps its level. Returns the number of frames. */
+int32_t averagedSpectrum(const float* x, int32_t length, int32_t order, float* levels);
+
+/* The levels of `columns` frames of N = 2^order samples placed evenly from the start of x to
+ * its end: column c in levels[c * (N/2 + 1) ...], as levelSpectrum gives them. */
+void spectrogram(const float* x, int32_t length, int32_t order, int32_t columns, float* levels);
+
 #endif

@@ -25,7 +25,7 @@ for example in analyser stream_filter resample; do
 done
 echo
 echo "Output files:"
-for file in analyser.svg stream_filter.svg tone_44100.wav tone_48000.wav; do
+for file in analyser.svg analyser_spectrogram.svg stream_filter.svg tone_44100.wav tone_48000.wav; do
   echo "  $PWD/$out/$file"
 done
-echo "(open the .svg plots in a web browser)"
+echo "(open the .svg plots in a web browser; each program's --help tells how to run it on a WAV file)"

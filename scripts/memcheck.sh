@@ -4,10 +4,12 @@
 # valgrind computes SSE arithmetic in round-to-nearest only (no other rounding mode, no
 # flush-to-zero or denormals-are-zero) and x87 arithmetic in double precision, so the tests of
 # the caller's floating-point environment and of the extended-precision logarithm are left out.
+# Its virtual CPU has no AVX-512, so the kernels run at the AVX2 level there and the check of
+# the CPU probe against the kernel's flags in /proc/cpuinfo is left out too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${1:-build/linux}/bin
-filter='-FpEnvironment.*:*CallersRoundingMode*:SqrtLn.Ln*'
+filter='-FpEnvironment.*:*CallersRoundingMode*:SqrtLn.Ln*:Cpu.FeatureQueryAgreesWithTheKernelsView'
 mkdir -p "$bin/memcheck"
 
 check() {

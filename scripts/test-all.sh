@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build tools (as root, with apt-get), then builds and runs every test:
 # the Linux x86-64 build, the sanitizer build (ASan + UBSan), the 32-bit and 64-bit
-# Windows DLLs with their tests under Wine, and the WebAssembly build with its tests, its
-# npm package and its page (Node, headless Chromium). Each shipped build is also installed and
-# packaged (Debian packages, zips) and a user's program is built against the result.
+# Windows DLLs with their tests under Wine, the Linux arm64 build under qemu-user, and the
+# WebAssembly build with its tests, its npm package and its page (Node, headless Chromium).
+# Each shipped build is also installed and packaged (Debian packages, zips) and a user's
+# program is built against the result.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,9 +18,13 @@ if [ "${VANTOREL_SKIP_INSTALL:-0}" != 1 ]; then
   # The examples' checks and plot rendering, and the API reference.
   apt-get install -y python3 chromium doxygen
   apt-get install -y python3-numpy python3-scipy python3-pytest python3-venv python3-setuptools \
-    python3-pip python3-wheel
+    python3-pip python3-wheel python3-dask python3-distributed
+  # The LV2 plugin's headers and host (lv2apply), and the examples' WAV files (sox, alsa-utils).
+  apt-get install -y lv2-dev lilv-utils sox alsa-utils
   # Fuzzing, ThreadSanitizer and memory checking.
   apt-get install -y clang libclang-rt-14-dev valgrind
+  # The Linux arm64 build, its tests run under user-mode emulation.
+  apt-get install -y g++-aarch64-linux-gnu qemu-user
   # WebAssembly: Debian's emscripten without its recommendations, which keeps the Node.js
   # already installed (nodesource's Node 20 satisfies its nodejs dependency); chromedriver
   # for the page's test.
@@ -54,6 +59,9 @@ echo "== Windows 32-bit DLL under Wine"
 run build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
 echo "== Windows 64-bit DLL under Wine"
 run build/win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+echo "== Linux arm64 (NEON kernels) under qemu-user"
+run build/arm64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+bash scripts/neon-vectorised.sh build/arm64
 
 echo "== WebAssembly (emscripten, SIMD128): test programs and the npm package under Node"
 run build/wasm -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake
@@ -73,7 +81,13 @@ for build in win32 win64; do
     exit 1
   fi
 done
-echo "Output hashes compared between the Linux, the Windows 32-bit and the Windows 64-bit build:"
+arm64=$(qemu-aarch64 -L /usr/aarch64-linux-gnu build/arm64/bin/bits_digest)
+if [ "$native" != "$arm64" ]; then
+  diff <(echo "$native") <(echo "$arm64") || true
+  echo "bits_digest: the Linux x86-64 and the Linux arm64 builds differ"
+  exit 1
+fi
+echo "Output hashes compared between the Linux x86-64, the Windows 32-bit, the Windows 64-bit and the Linux arm64 build:"
 echo "bits_digest: $(echo "$native" | wc -l) passed, 0 failed"
 # WebAssembly leaves the sign and payload of NaN results open: NaN outputs compare as NaNs,
 # every other bit exactly.

@@ -213,6 +213,9 @@ TEST_F(FftKernelsTest, ForcingSelectsTheVariant) {
         forceFftKernels(Isa::Avx2);
         EXPECT_EQ(&fftKernels(), &kFftAvx2);
     }
+#elif defined(VANTOREL_ARM64)
+    forceFftKernels(Isa::Neon);
+    EXPECT_EQ(&fftKernels(), &kFftNeon);
 #endif
 }
 

@@ -37,6 +37,8 @@ std::vector<Variant> fastFirVariants() {
     if (cpuHasAvx2())
         v.push_back(
             {"avx2", Isa::Avx2, {firstStretchAvx2, pairedStretchAvx2, stridedSumsAvx2, groupSumsAvx2}});
+#elif defined(VANTOREL_ARM64)
+    v.push_back({"neon", Isa::Neon, {firstStretchNeon, pairedStretchNeon, stridedSumsNeon, nullptr}});
 #elif defined(VANTOREL_WASM)
     v.push_back(
         {"simd128", Isa::Simd128, {firstStretchSimd128, pairedStretchSimd128, stridedSumsSimd128, nullptr}});

@@ -102,6 +102,9 @@ std::vector<Family> families() {
     f.push_back({"real sse2", 1, realFilterReference, realFilterSse2});
     f.push_back({"complex sse2", 2, complexFilterReference, complexFilterSse2});
     if (cpuHasAvx2()) f.push_back({"real avx2", 1, realFilterReference, realFilterAvx2});
+#elif defined(VANTOREL_ARM64)
+    f.push_back({"real neon", 1, realFilterReference, realFilterNeon});
+    f.push_back({"complex neon", 2, complexFilterReference, complexFilterNeon});
 #elif defined(VANTOREL_WASM)
     f.push_back({"real simd128", 1, realFilterReference, realFilterSse2});
     f.push_back({"complex simd128", 2, complexFilterReference, complexFilterSse2});

@@ -1,8 +1,20 @@
 # Elementwise operations: absolute value, threshold, scaling, square root, logarithm, and the
-# conversion of complex vectors between Cartesian and polar form.
+# conversion of complex vectors between Cartesian and polar form, on arrays of any shape.
 import numpy as np
 
 from . import _lib
+
+# One call handles at most this many elements: a multiple of 6, so that the groups of three
+# (square root) and pairs (logarithm) stay those of one call over the whole array.
+_CHUNK = (_lib.INT32_MAX // 6) * 6
+
+
+def _values(x, kinds="biuf", dtype=np.float32, name="x"):
+    a = np.asarray(x)
+    if a.dtype.kind not in kinds:
+        what = "real or complex numbers" if "c" in kinds else "real numbers"
+        raise TypeError(f"{name} must hold {what}, got dtype {a.dtype}")
+    return a, np.ascontiguousarray(a, dtype)
 
 
 def _in_place(x, out, check=None):
@@ -10,8 +22,7 @@ def _in_place(x, out, check=None):
 
     `check` sees the converted values before anything is written.
     """
-    given = np.asarray(x)
-    vec = _lib.real_vector(given)
+    given, vec = _values(x)
     if check is not None:
         check(vec)
     if out is None:
@@ -22,98 +33,237 @@ def _in_place(x, out, check=None):
     return out
 
 
-def _run(function, vec, *args):
-    if vec.size:
-        with _lib.lock:
-            function(*args)
-    return vec
+def _run(function, arrays, *args):
+    """Calls function(*args, address of each array's chunk..., length) over the flat arrays.
+
+    `args` may hold None where the arrays' addresses go, in order."""
+    flat = [a.reshape(-1) for a in arrays]
+    total = flat[0].size
+    for start in range(0, total, _CHUNK):
+        length = min(_CHUNK, total - start)
+        addresses = iter(_lib.address(f[start:]) for f in flat)
+        function(*[next(addresses) if a is None else a for a in args], length)
 
 
 def abs(x, out=None):
-    """|x| by clearing each sign bit: -0.0 becomes +0.0 and NaNs keep their payload.
+    """Absolute value of each element, by clearing its sign bit.
 
-    With out=x a float32 vector is rewritten in place.
+    Parameters
+    ----------
+    x : array_like
+        Real values of any shape; converted to float32.
+    out : numpy.ndarray, optional
+        A C-contiguous float32 array of x's shape that receives the result; ``out=x``
+        rewrites a float32 array in place.
+
+    Returns
+    -------
+    numpy.ndarray
+        float32, the shape of x. -0.0 becomes +0.0 and NaNs keep their payload.
+
+    Examples
+    --------
+    >>> import vantorel
+    >>> vantorel.abs([[-1.5, 0.25], [-0.0, 3.0]])
+    array([[1.5 , 0.25],
+           [0.  , 3.  ]], dtype=float32)
     """
     vec = _in_place(x, out)
-    return _run(_lib.lib.zelsbAbs1, vec, _lib.address(vec), vec.size)
+    _run(_lib.lib.zelsbAbs1, [vec], None)
+    return vec
 
 
 def threshold(x, level, relop="less", out=None):
     """Replaces by `level` every element below it (relop "less") or above it ("greater").
 
-    Elements compare as sign and magnitude bit patterns: -0.0 < +0.0, negative NaNs lie below
-    -inf and positive NaNs above +inf. With out=x a float32 vector is rewritten in place.
+    Parameters
+    ----------
+    x : array_like
+        Real values of any shape; converted to float32.
+    level : float
+        The threshold, rounded to float32.
+    relop : {"less", "greater"}, optional
+        Which side is replaced.
+    out : numpy.ndarray, optional
+        As for `abs`.
+
+    Returns
+    -------
+    numpy.ndarray
+        float32, the shape of x. Elements compare as sign and magnitude bit patterns:
+        -0.0 < +0.0, negative NaNs lie below -inf and positive NaNs above +inf.
+
+    Examples
+    --------
+    >>> import vantorel
+    >>> vantorel.threshold([0.5, 2.0, -3.0], 1.0, "greater")
+    array([ 0.5,  1. , -3. ], dtype=float32)
     """
     codes = {"less": _lib.REL_OP_LESS, "greater": _lib.REL_OP_GREATER}
     if relop not in codes:
         raise ValueError(f'relop must be "less" or "greater", got {relop!r}')
     level = _lib.real_scalar(level, "level")
     vec = _in_place(x, out)
-    return _run(_lib.lib.zelsbThresh1, vec, _lib.address(vec), vec.size, level, codes[relop])
+    code = codes[relop]
+    _run(lambda address, length: _lib.lib.zelsbThresh1(address, length, level, code), [vec], None)
+    return vec
 
 
 def scale(x, val, out=None):
-    """val * x, one float32 product per element. With out=x the vector is rewritten in place."""
+    """val * x, one float32 product per element.
+
+    Parameters
+    ----------
+    x : array_like
+        Real values of any shape; converted to float32.
+    val : float
+        The factor, rounded to float32.
+    out : numpy.ndarray, optional
+        As for `abs`.
+
+    Returns
+    -------
+    numpy.ndarray
+        float32, the shape of x.
+
+    Examples
+    --------
+    >>> import vantorel
+    >>> vantorel.scale([1.0, -2.0], 0.5)
+    array([ 0.5, -1. ], dtype=float32)
+    """
     val = _lib.real_scalar(val, "val")
     vec = _in_place(x, out)
-    return _run(_lib.lib.zelsbMpy1, vec, val, _lib.address(vec), vec.size)
+    _run(lambda address, length: _lib.lib.zelsbMpy1(val, address, length), [vec], None)
+    return vec
 
 
 def _refuse_sign_bits(x):
-    signs = x.view(np.uint32) >> 31
+    signs = x.reshape(-1).view(np.uint32) >> 31
     if signs.any():
         i = int(np.argmax(signs))
-        raise ValueError(f"sqrt needs elements with the sign bit clear; element {i} is {x[i]}")
+        where = np.unravel_index(i, x.shape) if x.ndim > 1 else i
+        raise ValueError(f"sqrt needs elements with the sign bit clear; element {where} is {x.flat[i]}")
 
 
 def sqrt(x, out=None):
-    """The square root of each element, within one unit in the last place.
+    """Square root of each element, within one unit in the last place.
 
-    Elements are taken in groups of three sharing one division; the last len % 3 are correctly
-    rounded. Every element must have its sign bit clear: negative values, -0.0 and negative NaNs
-    are refused with ValueError. With out=x a float32 vector is rewritten in place.
+    Elements are taken in groups of three sharing one division, in the order of the
+    flattened (C-order) array; the last len % 3 are correctly rounded.
+
+    Parameters
+    ----------
+    x : array_like
+        Real values of any shape with the sign bit clear; converted to float32.
+    out : numpy.ndarray, optional
+        As for `abs`.
+
+    Returns
+    -------
+    numpy.ndarray
+        float32, the shape of x.
+
+    Raises
+    ------
+    ValueError
+        If an element has its sign bit set: negative values, -0.0 and negative NaNs.
+
+    Examples
+    --------
+    >>> import vantorel
+    >>> vantorel.sqrt([4.0, 9.0, 2.25])
+    array([2. , 3. , 1.5], dtype=float32)
     """
     vec = _in_place(x, out, _refuse_sign_bits)
-    return _run(_lib.lib.zelsbSqrt1, vec, _lib.address(vec), vec.size)
+    _run(_lib.lib.zelsbSqrt1, [vec], None)
+    return vec
 
 
 def log(x, out=None):
-    """The natural logarithm of each element, within one unit in the last place.
+    """Natural logarithm of each element, within one unit in the last place.
 
-    Elements are taken in pairs sharing one division; the last one of an odd length alone.
-    In a pair, +0.0 gives -inf and an element with its sign bit set a NaN; +inf gives
-    709.78271484375 in a pair and +inf alone. `out` may be x itself.
+    Elements are taken in pairs sharing one division, in the order of the flattened array;
+    the last one of an odd count alone. In a pair, +0.0 gives -inf and an element with its
+    sign bit set a NaN; +inf gives 709.78271484375 in a pair and +inf alone.
+
+    Parameters
+    ----------
+    x : array_like
+        Real values of any shape; converted to float32.
+    out : numpy.ndarray, optional
+        A C-contiguous float32 array of x's shape; may be x itself.
+
+    Returns
+    -------
+    numpy.ndarray
+        float32, the shape of x.
+
+    Examples
+    --------
+    >>> import vantorel
+    >>> vantorel.log([1.0, 1.0])
+    array([0., 0.], dtype=float32)
     """
-    x = _lib.real_vector(x)
+    _, x = _values(x)
     dst = _lib.output(out, x.shape, np.float32)
     if dst.ctypes.data != x.ctypes.data and np.may_share_memory(dst, x):
         x = x.copy()  # the library allows the same array, not a partial overlap
-    return _run(_lib.lib.zelsbLn2, dst, _lib.address(x), _lib.address(dst), x.size)
+    _run(_lib.lib.zelsbLn2, [x, dst], None, None)
+    return dst
 
 
 def cart_to_polar(z):
-    """(|z|, arg z) as two float32 vectors, phases in [-pi, pi] with pi as the float nearest it.
+    """Magnitudes and phases of complex values.
 
-    An element with an imaginary part of +-0 or NaN gives (+0.0, +0.0) for a real part of
-    +-0 or NaN, (-re, pi) for a negative one and (re, +0.0) for a positive one.
+    Parameters
+    ----------
+    z : array_like
+        Complex (or real) values of any shape; converted to complex64.
+
+    Returns
+    -------
+    mag, phase : numpy.ndarray
+        float32 arrays of z's shape; phases in [-pi, pi] with pi as the float nearest it. An
+        element with an imaginary part of +-0 or NaN gives (+0.0, +0.0) for a real part of
+        +-0 or NaN, (-re, pi) for a negative one and (re, +0.0) for a positive one.
+
+    Examples
+    --------
+    >>> import vantorel
+    >>> vantorel.cart_to_polar([3 + 4j, -2])
+    (array([5., 2.], dtype=float32), array([0.9272952, 3.1415927], dtype=float32))
     """
-    z = _lib.complex_vector(z, "z")
-    mag = np.empty(z.size, np.float32)
-    phase = np.empty(z.size, np.float32)
-    _run(
-        _lib.lib.zelcbCartToPolar, mag, _lib.address(z), _lib.address(mag), _lib.address(phase), z.size
-    )
+    _, z = _values(z, "biufc", np.complex64, "z")
+    mag = np.empty(z.shape, np.float32)
+    phase = np.empty(z.shape, np.float32)
+    _run(_lib.lib.zelcbCartToPolar, [z, mag, phase], None, None, None)
     return mag, phase
 
 
 def polar_to_cart(mag, phase):
-    """mag * (cos(phase) + i sin(phase)) as complex64, each part rounded once."""
-    mag = _lib.real_vector(mag, "mag")
-    phase = _lib.real_vector(phase, "phase")
+    """mag * (cos(phase) + i sin(phase)), each part rounded once.
+
+    Parameters
+    ----------
+    mag, phase : array_like
+        Real values of one shape; converted to float32.
+
+    Returns
+    -------
+    numpy.ndarray
+        complex64, the shape of mag.
+
+    Examples
+    --------
+    >>> import vantorel
+    >>> vantorel.polar_to_cart([2.0], [0.0])
+    array([2.+0.j], dtype=complex64)
+    """
+    _, mag = _values(mag, name="mag")
+    _, phase = _values(phase, name="phase")
     if mag.shape != phase.shape:
         raise ValueError(f"mag and phase must have the same shape, got {mag.shape} and {phase.shape}")
-    z = np.empty(mag.size, np.complex64)
-    _run(
-        _lib.lib.zelcbPolarToCart, z, _lib.address(mag), _lib.address(phase), _lib.address(z), mag.size
-    )
+    z = np.empty(mag.shape, np.complex64)
+    _run(_lib.lib.zelcbPolarToCart, [mag, phase, z], None, None, None)
     return z

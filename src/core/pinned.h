@@ -18,6 +18,9 @@
 #else
 #include <emmintrin.h>
 #endif
+#elif defined(VANTOREL_ARM64)
+#include <arm_neon.h>
+#include <string.h>
 #endif
 
 namespace vantorel {
@@ -108,6 +111,46 @@ VANTOREL_PINNED_OP(div, double, "fdiv", "d")
 VANTOREL_PINNED_OP(mulFloat, float, "fmul", "s")
 
 #undef VANTOREL_PINNED_OP
+
+// The same on NEON lanes: two doubles or four floats. The lanes go through memory only on
+// the rare path where one of them is a NaN.
+template <class V, class F>
+[[gnu::cold, gnu::noinline]] inline V x86NanLanes(V r, V a, V b) {
+    constexpr int kLanes = sizeof(V) / sizeof(F);
+    F rl[kLanes], al[kLanes], bl[kLanes];
+    memcpy(rl, &r, sizeof r);
+    memcpy(al, &a, sizeof a);
+    memcpy(bl, &b, sizeof b);
+    for (int i = 0; i < kLanes; ++i)
+        if (rl[i] != rl[i]) rl[i] = x86Nan(al[i], bl[i]);
+    memcpy(&r, rl, sizeof r);
+    return r;
+}
+
+inline __attribute__((always_inline)) float64x2_t mendedLanes(float64x2_t r, float64x2_t a, float64x2_t b) {
+    const uint32x4_t ordered = vreinterpretq_u32_u64(vceqq_f64(r, r));
+    return __builtin_expect(vminvq_u32(ordered) == 0, 0) ? x86NanLanes<float64x2_t, double>(r, a, b) : r;
+}
+
+inline __attribute__((always_inline)) float32x4_t mendedLanes(float32x4_t r, float32x4_t a, float32x4_t b) {
+    const uint32x4_t ordered = vceqq_f32(r, r);
+    return __builtin_expect(vminvq_u32(ordered) == 0, 0) ? x86NanLanes<float32x4_t, float>(r, a, b) : r;
+}
+
+#define VANTOREL_PINNED_LANES(name, type, insn, arrangement)                                             \
+    inline __attribute__((always_inline)) type name(type a, type b) {                                    \
+        type r;                                                                                          \
+        asm(insn " %0." arrangement ", %1." arrangement ", %2." arrangement : "=w"(r) : "w"(a), "w"(b)); \
+        return mendedLanes(r, a, b);                                                                     \
+    }
+
+VANTOREL_PINNED_LANES(add, float64x2_t, "fadd", "2d")
+VANTOREL_PINNED_LANES(sub, float64x2_t, "fsub", "2d")
+VANTOREL_PINNED_LANES(mul, float64x2_t, "fmul", "2d")
+VANTOREL_PINNED_LANES(div, float64x2_t, "fdiv", "2d")
+VANTOREL_PINNED_LANES(mulFloat, float32x4_t, "fmul", "4s")
+
+#undef VANTOREL_PINNED_LANES
 
 #else
 

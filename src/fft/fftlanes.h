@@ -35,9 +35,10 @@ struct ScalarLanes {
     };
     static constexpr ptrdiff_t kLanes = 1;
     static V add(V a, V b) { return pinned::add(a, b); }
-    static V sub(V a, V b) { return a - b; }
-    // Products keep the plain operator: one factor is a table value, never a NaN.
-    static V mul(V a, V b) { return a * b; }
+    // One factor of each product is a table value, never a NaN; the pinned forms make x86's
+    // NaN of an invalid operation on arm64.
+    static V sub(V a, V b) { return pinned::sub(a, b); }
+    static V mul(V a, V b) { return pinned::mul(a, b); }
     static Points load(const ComplexFloat* p) { return {p->re, p->im}; }
     static Points loadDown(const ComplexFloat* p) { return load(p); }
     static void store(ComplexFloat* p, V re, V im) {
@@ -625,10 +626,10 @@ void ccsMerge(const float* src, float* dst, int32_t count, int32_t sign, const C
     dst[M + 1] = static_cast<float>(sign > 0 ? 2.0 * im : -2.0 * im);
 }
 
-// The family of kernels on the lanes Ln.
+// The family of kernels on the lanes Ln, with the given permutation.
 template <class Ln>
-constexpr FftKernels lanesKernels(decltype(FftKernels::bitReversePermute) permute = bitReversePermuteSse2) {
-    return {permute,
+constexpr FftKernels lanesKernels(void (*bitReversePermute)(ComplexFloat*, int32_t, const int32_t*)) {
+    return {bitReversePermute,
             radix4Kernel<Ln, true>,
             radix4Kernel<Ln, false>,
             radix2CombineStages<Ln>,

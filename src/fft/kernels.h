@@ -43,6 +43,7 @@ void bitReversePermuteSse2(ComplexFloat* data, int32_t count, const int32_t* lis
 extern const FftKernels kFftReference;
 extern const FftKernels kFftSse2;  // baseline of both builds
 extern const FftKernels kFftAvx2;  // only where cpuHasAvx2()
+extern const FftKernels kFftNeon;  // the arm64 build
 extern const FftKernels kFftSimd128;  // the WebAssembly build's
 
 // The variant in charge: the best this machine runs, picked on first use.

@@ -143,6 +143,6 @@ struct Avx2Lanes {
 
 }  // namespace
 
-const FftKernels kFftAvx2 = lanesKernels<Avx2Lanes>();
+const FftKernels kFftAvx2 = lanesKernels<Avx2Lanes>(bitReversePermuteSse2);
 
 }  // namespace vantorel

@@ -35,6 +35,7 @@ using FirstStretchFn = void (*)(const float* t, int32_t N, float* d, const float
 void firstStretchReference(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
 void firstStretchSse2(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
 void firstStretchAvx2(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
+void firstStretchNeon(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
 void firstStretchSimd128(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
 
 // The paired outputs y[0..count-1] (count even) of a single-rate filter with N >= 2 taps,
@@ -43,6 +44,7 @@ using PairedStretchFn = void (*)(const float* t, int32_t N, const float* x, floa
 void pairedStretchReference(const float* t, int32_t N, const float* x, float* y, int32_t count);
 void pairedStretchSse2(const float* t, int32_t N, const float* x, float* y, int32_t count);
 void pairedStretchAvx2(const float* t, int32_t N, const float* x, float* y, int32_t count);
+void pairedStretchNeon(const float* t, int32_t N, const float* x, float* y, int32_t count);
 void pairedStretchSimd128(const float* t, int32_t N, const float* x, float* y, int32_t count);
 
 // y[j*yStep] = sequentialSum(t, N, U, u, x + j*xStep, -1) for j < count: multi-rate outputs
@@ -54,6 +56,8 @@ void stridedSumsReference(const float* t, int32_t N, int32_t U, int32_t u, const
 void stridedSumsSse2(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
                      float* y, ptrdiff_t yStep, int64_t count);
 void stridedSumsAvx2(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
+                     float* y, ptrdiff_t yStep, int64_t count);
+void stridedSumsNeon(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
                      float* y, ptrdiff_t yStep, int64_t count);
 void stridedSumsSimd128(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
                         float* y, ptrdiff_t yStep, int64_t count);

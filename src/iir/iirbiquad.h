@@ -35,6 +35,7 @@ using VectorTicksFn = void (*)(Pipeline& p, ptrdiff_t Q, float G, const float* x
 // AVX2 form hands short cascades to the SSE2 ticks.
 VectorTicksFn vectorTicksSse2(ptrdiff_t Q);
 VectorTicksFn vectorTicksAvx2(ptrdiff_t Q);
+VectorTicksFn vectorTicksNeon(ptrdiff_t Q);
 
 // Samples first..end-1 through the tap state's biquad cascade with the given vector ticks, or
 // through the reference where the cascade is not pipelined (direct forms, no section, more
@@ -43,10 +44,12 @@ void pipelinedFilter(VectorTicksFn (*ticksFor)(ptrdiff_t Q), const IirTapState& 
                      const float* in, float* out, ptrdiff_t first, ptrdiff_t end);
 
 // Complex samples through a biquad cascade of 1..kPipelinedComplexSections sections, the two
-// parts of each section side by side in one vector of doubles; samples first..end-1 as the
-// reference's complex kernel groups them, bit for bit.
+// parts of each section side by side in one vector of doubles (the given ticks); samples
+// first..end-1 as the reference's complex kernel groups them, bit for bit.
 constexpr ptrdiff_t kPipelinedComplexSections = kPipelinedSections / 2;
-void pipelinedComplexBiquads(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
-                             ptrdiff_t end);
+VectorTicksFn complexVectorTicksSse2(ptrdiff_t Q);
+VectorTicksFn complexVectorTicksNeon(ptrdiff_t Q);
+void pipelinedComplexBiquads(VectorTicksFn (*ticksFor)(ptrdiff_t Q), const IirTapState& tapSt, float* z,
+                             const float* in, float* out, ptrdiff_t first, ptrdiff_t end);
 
 }  // namespace vantorel

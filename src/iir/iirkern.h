@@ -28,6 +28,12 @@ void realFilterAvx2(const IirTapState& tapSt, float* z, const float* in, float* 
                     ptrdiff_t end);
 void complexFilterSse2(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
                        ptrdiff_t end);
+// The same two forms in NEON lanes (two sections, or the real and imaginary part, to a
+// float64x2_t).
+void realFilterNeon(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
+                    ptrdiff_t end);
+void complexFilterNeon(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
+                       ptrdiff_t end);
 
 constexpr int kPipelinedSections = 16;
 

@@ -131,7 +131,7 @@ void complexFilterSse2(const IirTapState& tapSt, float* z, const float* in, floa
     const float* a = tapSt.taps + tapSt.order;  // a[i] = ai for i = 1..N
     const int32_t Q = tapSt.order / 2;
     if (tapSt.kind == IirKindBiquad && Q >= 1 && Q <= kPipelinedComplexSections)
-        return pipelinedComplexBiquads(tapSt, z, in, out, first, end);
+        return pipelinedComplexBiquads(complexVectorTicksSse2, tapSt, z, in, out, first, end);
     if (tapSt.kind == IirKindBiquad) return biquadCascade(tapSt.taps, Q, z, in, out, first, end);
     if (tapSt.order == 0) return directOrder0(b, in, out, first, end);
     if (tapSt.order == 1) return complexFilterReference(tapSt, z, in, out, first, end);

@@ -377,6 +377,10 @@ constexpr IirKernels kSse2 = {realFilterSse2, complexFilterSse2};
 constexpr IirKernels kAvx2 = {realFilterAvx2, complexFilterSse2};
 
 constinit KernelChoice<IirKernels> choice{&kReference, &kSse2, &kAvx2};
+#elif defined(VANTOREL_ARM64)
+constexpr IirKernels kNeon = {realFilterNeon, complexFilterNeon};
+
+constinit KernelChoice<IirKernels> choice{&kReference, nullptr, nullptr, nullptr, &kNeon};
 #elif defined(VANTOREL_WASM)
 // The SSE2 kernels, compiled to SIMD128 (see CMakeLists.txt).
 constexpr IirKernels kSimd128 = {realFilterSse2, complexFilterSse2};

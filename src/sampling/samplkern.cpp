@@ -45,6 +45,10 @@ constexpr SamplingKernels kSse2 = {upSampleSse2, downSampleReference};
 constexpr SamplingKernels kAvx2 = {upSampleAvx2, downSampleAvx2};
 
 constinit KernelChoice<SamplingKernels> choice{&kReference, &kSse2, &kAvx2};
+#elif defined(VANTOREL_ARM64)
+constexpr SamplingKernels kNeon = {upSampleNeon, downSampleNeon};
+
+constinit KernelChoice<SamplingKernels> choice{&kReference, nullptr, nullptr, nullptr, &kNeon};
 #elif defined(VANTOREL_WASM)
 constexpr SamplingKernels kSimd128 = {upSampleSimd128, downSampleReference};
 

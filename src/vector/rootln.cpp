@@ -117,6 +117,10 @@ constexpr RootLnKernels kSse2 = {sqrtGroupsSse2, lnPairsSse2};
 constexpr RootLnKernels kAvx2 = {sqrtGroupsAvx2, lnPairsAvx2};
 
 constinit KernelChoice<RootLnKernels> choice{&kReference, &kSse2, &kAvx2};
+#elif defined(VANTOREL_ARM64)
+constexpr RootLnKernels kNeon = {sqrtGroupsNeon, lnPairsNeon};
+
+constinit KernelChoice<RootLnKernels> choice{&kReference, nullptr, nullptr, nullptr, &kNeon};
 #elif defined(VANTOREL_WASM)
 // The SSE2 kernels, compiled to SIMD128 (see CMakeLists.txt).
 constexpr RootLnKernels kSimd128 = {sqrtGroupsSse2, lnPairsSse2};

@@ -1,11 +1,18 @@
 // The group square root and the pair logarithm written once against four double lanes
 // (`Ln`): lane i takes group or pair i and does the reference arithmetic, one rounding to
-// float at its store. The splitting of the float patterns runs in SSE2 integer lanes.
+// float at its store. The splitting of the float patterns runs in 32-bit integer lanes.
 // Included by each instruction-set unit, which supplies its lanes.
 #pragma once
 
-#include <emmintrin.h>
 #include <stdint.h>
+
+#include "core/arch.h"
+
+#if defined(VANTOREL_X86)
+#include <emmintrin.h>
+#elif defined(VANTOREL_ARM64)
+#include <arm_neon.h>
+#endif
 
 #include "core/bits.h"
 #include "vector/rootln.h"
@@ -24,24 +31,71 @@ namespace {
 // Per 32-bit lane they offer set1, srai31, srli23, srli1, slli8, and_, or_, andnot(mask, x),
 // add, sub, cmpeq, cmpgt, blend(mask, a, b) and toFloat (int32 to float, as its pattern).
 
-inline __m128i set1i(uint32_t v) { return _mm_set1_epi32(static_cast<int32_t>(v)); }
+#if defined(VANTOREL_X86)
 
-inline __m128i loadi(const float* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+// Four 32-bit patterns in one register, and the moves on them.
+using Quad = __m128i;
 
-inline void storei(float* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline Quad set1i(uint32_t v) { return _mm_set1_epi32(static_cast<int32_t>(v)); }
+
+inline Quad loadi(const float* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+inline void storei(float* p, Quad v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+inline Quad orq(Quad a, Quad b) { return _mm_or_si128(a, b); }
+
+inline __m128 asFloats(Quad q) { return _mm_castsi128_ps(q); }
+
+inline Quad asQuad(__m128 f) { return _mm_castps_si128(f); }
+
+// Whether any of the four patterns has its sign bit set.
+inline bool anySignBit(Quad q) { return _mm_movemask_ps(_mm_castsi128_ps(q)) != 0; }
 
 // [a_i, b_j, c_k, d_l] from four vectors of 32-bit lanes; only moves bits.
 template <int i, int j, int k, int l>
-inline __m128i quad(__m128i a, __m128i b, __m128i c, __m128i d) {
+inline Quad quad(Quad a, Quad b, Quad c, Quad d) {
     const __m128 p = _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(j, j, i, i));
     const __m128 q = _mm_shuffle_ps(_mm_castsi128_ps(c), _mm_castsi128_ps(d), _MM_SHUFFLE(l, l, k, k));
     return _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0)));
 }
 
+#elif defined(VANTOREL_ARM64)
+
+using Quad = uint32x4_t;
+
+inline Quad set1i(uint32_t v) { return vdupq_n_u32(v); }
+
+inline Quad loadi(const float* p) { return vld1q_u32(reinterpret_cast<const uint32_t*>(p)); }
+
+inline void storei(float* p, Quad v) { vst1q_u32(reinterpret_cast<uint32_t*>(p), v); }
+
+inline Quad orq(Quad a, Quad b) { return vorrq_u32(a, b); }
+
+inline float32x4_t asFloats(Quad q) { return vreinterpretq_f32_u32(q); }
+
+inline Quad asQuad(float32x4_t f) { return vreinterpretq_u32_f32(f); }
+
+inline bool anySignBit(Quad q) { return vmaxvq_u32(vshrq_n_u32(q, 31)) != 0; }
+
+// [a_i, b_j, c_k, d_l]: one table lookup over the 64 bytes of the four vectors.
+template <int i, int j, int k, int l>
+inline Quad quad(Quad a, Quad b, Quad c, Quad d) {
+    constexpr uint8_t kIndex[16] = {
+        uint8_t(4 * i),      uint8_t(4 * i + 1),      uint8_t(4 * i + 2),      uint8_t(4 * i + 3),
+        uint8_t(16 + 4 * j), uint8_t(16 + 4 * j + 1), uint8_t(16 + 4 * j + 2), uint8_t(16 + 4 * j + 3),
+        uint8_t(32 + 4 * k), uint8_t(32 + 4 * k + 1), uint8_t(32 + 4 * k + 2), uint8_t(32 + 4 * k + 3),
+        uint8_t(48 + 4 * l), uint8_t(48 + 4 * l + 1), uint8_t(48 + 4 * l + 2), uint8_t(48 + 4 * l + 3)};
+    const uint8x16x4_t table = {
+        {vreinterpretq_u8_u32(a), vreinterpretq_u8_u32(b), vreinterpretq_u8_u32(c), vreinterpretq_u8_u32(d)}};
+    return vreinterpretq_u32_u8(vqtbl4q_u8(table, vld1q_u8(kIndex)));
+}
+
+#endif
+
 // The 32-bit lanes of the double lanes' results, ready for a store of their patterns.
 template <class Ln>
-inline __m128i narrowBits(typename Ln::V v) {
-    return _mm_castps_si128(Ln::narrow(v));
+inline Quad narrowBits(typename Ln::V v) {
+    return asQuad(Ln::narrow(v));
 }
 
 // --- Square root: blocks of four groups of three.
@@ -72,9 +126,9 @@ inline RootBits<I> rootBits(typename I::W X) {
 }
 
 template <class Ln>
-inline RootLanes<Ln> rootParts(__m128i mBits, __m128i SBits) {
-    const auto m = Ln::widen(_mm_castsi128_ps(mBits));
-    const auto S = Ln::widen(_mm_castsi128_ps(SBits));
+inline RootLanes<Ln> rootParts(Quad mBits, Quad SBits) {
+    const auto m = Ln::widen(asFloats(mBits));
+    const auto S = Ln::widen(asFloats(SBits));
     const auto y = Ln::add(Ln::mul(Ln::set1(floatOf(kSeedA)), m), Ln::set1(floatOf(kSeedB)));
     const auto t = Ln::mul(y, y);
     const auto tm = Ln::add(t, m);
@@ -88,16 +142,16 @@ inline RootLanes<Ln> rootParts(__m128i mBits, __m128i SBits) {
 // four elements are decomposed two at a time in the lanes' integers. Inlined into the loop, so
 // that its constants are set up once per call rather than once per step.
 template <class Ln, int B>
-[[gnu::always_inline]] inline __m128i rootStep(float* g) {
+[[gnu::always_inline]] inline Quad rootStep(float* g) {
     using I = typename Ln::Ints;
     constexpr int N = 3 * B;
-    __m128i x[N + 1];
-    __m128i seen = _mm_setzero_si128();
+    Quad x[N + 1];
+    Quad seen = set1i(0);
 #pragma GCC unroll 4
     for (int j = 0; j < B; ++j) {
         float* q = g + 12 * j;
-        const __m128i a = loadi(q), b = loadi(q + 4), c = loadi(q + 8);
-        seen = _mm_or_si128(seen, _mm_or_si128(_mm_or_si128(a, b), c));
+        const Quad a = loadi(q), b = loadi(q + 4), c = loadi(q + 8);
+        seen = orq(seen, orq(orq(a, b), c));
         // Element r of each group into lane order: x0 = [g0 g3 g6 g9], x1 = [g1 g4 g7 g10], ...
         x[3 * j] = quad<0, 3, 2, 1>(a, a, b, c);
         x[3 * j + 1] = quad<1, 0, 3, 2>(a, b, b, c);
@@ -118,9 +172,9 @@ template <class Ln, int B>
 #pragma GCC unroll 4
     for (int j = 0; j < B; ++j) {
         const RootLanes<Ln>&e0 = e[3 * j], &e1 = e[3 * j + 1], &e2 = e[3 * j + 2];
-        const __m128i r0 = narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e0.D, R[j]), e0.S), e2.P), e1.P));
-        const __m128i r1 = narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e1.D, R[j]), e1.S), e2.P), e0.P));
-        const __m128i r2 = narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e2.D, R[j]), e2.S), e1.P), e0.P));
+        const Quad r0 = narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e0.D, R[j]), e0.S), e2.P), e1.P));
+        const Quad r1 = narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e1.D, R[j]), e1.S), e2.P), e0.P));
+        const Quad r2 = narrowBits<Ln>(Ln::mul(Ln::mul(Ln::mul(Ln::mul(e2.D, R[j]), e2.S), e1.P), e0.P));
         // Back to element order: [r0_0 r1_0 r2_0 r0_1], [r1_1 r2_1 r0_2 r1_2], [r2_2 r0_3 r1_3 r2_3].
         float* q = g + 12 * j;
         storei(q, quad<0, 0, 0, 1>(r0, r1, r2, r0));
@@ -133,11 +187,11 @@ template <class Ln, int B>
 // B blocks of four groups per step, then single blocks, then the reference for the rest.
 template <class Ln, int B>
 inline bool sqrtGroupsLanes(float* vec, ptrdiff_t groups) {
-    __m128i seen = _mm_setzero_si128();
+    Quad seen = set1i(0);
     ptrdiff_t g = 0;
-    for (; groups - g >= 4 * B; g += 4 * B) seen = _mm_or_si128(seen, rootStep<Ln, B>(vec + 3 * g));
-    for (; groups - g >= 4; g += 4) seen = _mm_or_si128(seen, rootStep<Ln, 1>(vec + 3 * g));
-    const bool signSeen = _mm_movemask_ps(_mm_castsi128_ps(seen)) != 0;
+    for (; groups - g >= 4 * B; g += 4 * B) seen = orq(seen, rootStep<Ln, B>(vec + 3 * g));
+    for (; groups - g >= 4; g += 4) seen = orq(seen, rootStep<Ln, 1>(vec + 3 * g));
+    const bool signSeen = anySignBit(seen);
     return sqrtGroupsReference(vec + 3 * g, groups - g) || signSeen;
 }
 
@@ -196,11 +250,11 @@ inline SplitBits<I> splitBits(typename I::W X) {
 template <class Ln, int h>
 inline SplitLanes<Ln> splitHalf(const SplitBits<typename Ln::Ints>& b) {
     using I = typename Ln::Ints;
-    return {Ln::widen(_mm_castsi128_ps(I::template half<h>(b.fBits))), Ln::fromInt(I::template half<h>(b.k))};
+    return {Ln::widen(asFloats(I::template half<h>(b.fBits))), Ln::fromInt(I::template half<h>(b.k))};
 }
 
 template <class Ln>
-inline __m128i lnBits(const SplitLanes<Ln>& e, typename Ln::V s) {
+inline Quad lnBits(const SplitLanes<Ln>& e, typename Ln::V s) {
     const auto z = Ln::mul(s, s);
     auto u = Ln::add(Ln::mul(Ln::set1(kLnC4), z), Ln::set1(kLnC3));
     u = Ln::add(Ln::mul(u, z), Ln::set1(kLnC2));

@@ -32,6 +32,10 @@ constexpr VecKernels kAvx2 = {absAvx2, threshAvx2, mpyAvx2};
 constexpr VecKernels kAvx512 = {absAvx512, threshAvx512, mpyAvx512};
 
 constinit KernelChoice<VecKernels> choice{&kReference, &kSse2, &kAvx2, &kAvx512};
+#elif defined(VANTOREL_ARM64)
+constexpr VecKernels kNeon = {absNeon, threshNeon, mpyNeon};
+
+constinit KernelChoice<VecKernels> choice{&kReference, nullptr, nullptr, nullptr, &kNeon};
 #elif defined(VANTOREL_WASM)
 constexpr VecKernels kSimd128 = {absSimd128, threshSimd128, mpySimd128};
 

@@ -14,6 +14,7 @@ void absReference(float* vec, ptrdiff_t len);
 void absSse2(float* vec, ptrdiff_t len);
 void absAvx2(float* vec, ptrdiff_t len);
 void absAvx512(float* vec, ptrdiff_t len);
+void absNeon(float* vec, ptrdiff_t len);
 void absSimd128(float* vec, ptrdiff_t len);
 
 // Replaces the elements below (less) or above (!less) the level pattern by it.
@@ -21,6 +22,7 @@ void threshReference(float* vec, ptrdiff_t len, uint32_t levelBits, bool less);
 void threshSse2(float* vec, ptrdiff_t len, uint32_t levelBits, bool less);
 void threshAvx2(float* vec, ptrdiff_t len, uint32_t levelBits, bool less);
 void threshAvx512(float* vec, ptrdiff_t len, uint32_t levelBits, bool less);
+void threshNeon(float* vec, ptrdiff_t len, uint32_t levelBits, bool less);
 void threshSimd128(float* vec, ptrdiff_t len, uint32_t levelBits, bool less);
 
 // dst[i] = val * dst[i], val the first operand of every product (see mulFirst).
@@ -28,6 +30,7 @@ void mpyReference(float val, float* dst, ptrdiff_t n);
 void mpySse2(float val, float* dst, ptrdiff_t n);
 void mpyAvx2(float val, float* dst, ptrdiff_t n);
 void mpyAvx512(float val, float* dst, ptrdiff_t n);
+void mpyNeon(float val, float* dst, ptrdiff_t n);
 void mpySimd128(float val, float* dst, ptrdiff_t n);
 
 struct VecKernels {

@@ -161,11 +161,48 @@ static void fftCases(void) {
     }
 }
 
+/* Raw patterns (infinities, NaN payloads, huge values whose stores overflow) through the
+ * arithmetic: invalid operations and NaNs meeting, whose results x86 defines and the arm64
+ * build mends to. */
+static void specialValueCases(void) {
+    static float x[(1 << 12) + 2];
+    static const float direct[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float taps[5] = {0.0f, 1.0f, -1.0f, 0.0f, 2.0f}, dly[5];
+    FirTapState t;
+    FirDelayState s;
+    IirState iir;
+    fillPatterns(a, kLen, 0);
+    zelsbMpy1(0.0f, a, kLen);
+    report("zelsbMpy1 0 patterns", a, sizeof a);
+    fillPatterns(a, kLen, 0);
+    zelsbMpy1(fromBits(0x7F80A001u), a, kLen);
+    report("zelsbMpy1 sNaN patterns", a, sizeof a);
+    fillPatterns(x, 1 << 12, 0);
+    zelsRealFft(x, 12, FftForward);
+    report("zelsRealFft patterns", x, sizeof x);
+    fillPatterns(x, 1 << 12, 0);
+    zelsCcsFft(x, 12, FftInverse);
+    report("zelsCcsFft patterns", x, (1 << 12) * sizeof(float));
+    fillPatterns(a, kLen, 0);
+    zelsFirlInit(taps, 5, &t);
+    zelsFirlInitDlyl(&t, dly, &s);
+    zelsFirlSetDlyl(&t, NULL, &s);
+    zelsbFirl(&t, &s, a, b, kLen);
+    report("zelsbFirl patterns", b, sizeof b);
+    memset(&iir, 0, sizeof iir);
+    fillPatterns(a, kLen, 0);
+    zelsIirInit(IirTypeDirect, direct, 1, &iir);
+    zelsbIir(&iir, a, b, kLen);
+    report("zelsbIir patterns", b, sizeof b);
+    zelIirFree(&iir);
+}
+
 int main(int argc, char** argv) {
     nanClass = argc > 1 && strcmp(argv[1], "--nan-class") == 0;
     vectorCases();
     firCases();
     iirCases();
     fftCases();
+    specialValueCases();
     return 0;
 }

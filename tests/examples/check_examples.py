@@ -2,10 +2,12 @@
 """Runs an example program on its default input (and the spectrum analyser also on a WAV file
 written here) and checks what it computed against values derived independently: the known
 tones of the test signals, the Butterworth magnitude formula, and the converted tone measured
-from the output WAV file by zero crossings and a least-squares sine fit.
+from the output WAV file by zero crossings and a least-squares sine fit. Plots are checked for
+their axes, curves, peak labels that do not overlap, and the spectrogram's image.
 
     check_examples.py analyser|filter|resample WORK_DIR [RUNNER...] PROGRAM
 """
+import base64
 import math
 import os
 import re
@@ -13,6 +15,12 @@ import struct
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
+import zlib
+
+SVG = "{http://www.w3.org/2000/svg}"
+# An upper bound of a 12 px sans-serif character's width, and a label's height (the plots'
+# own layout uses the same figures).
+LABEL_CHAR_WIDTH, LABEL_HEIGHT = 7.7, 14.0
 
 failures = []
 
@@ -31,16 +39,87 @@ def run(command):
     return out
 
 
-def check_svg(path, x_label, y_label, min_points):
+def label_boxes(root):
+    """The boxes of the marker labels, and of the dots they belong to."""
+    boxes = []
+    for t in root.iter(SVG + "text"):
+        if t.get("class") != "marker-label":
+            continue
+        x, y, width = float(t.get("x")), float(t.get("y")), LABEL_CHAR_WIDTH * len(t.text)
+        x0 = x - width if t.get("text-anchor") == "end" else x
+        boxes.append((t.text, (x0, y - LABEL_HEIGHT + 3, x0 + width, y + 3)))
+    dots = [(float(c.get("cx")), float(c.get("cy"))) for c in root.iter(SVG + "circle") if c.get("r") == "4"]
+    return boxes, dots
+
+
+def apart(a, b):
+    return a[2] <= b[0] or b[2] <= a[0] or a[3] <= b[1] or b[3] <= a[1]
+
+
+def check_labels(path, root, want):
+    boxes, dots = label_boxes(root)
+    check(len(boxes) == want, "%s: %d peak labels (%d peaks)" % (path, len(boxes), want))
+    clashes = [(p[0], q[0]) for i, p in enumerate(boxes) for q in boxes[i + 1:] if not apart(p[1], q[1])]
+    covered = [p[0] for p in boxes for (x, y) in dots if not apart(p[1], (x - 4, y - 4, x + 4, y + 4))]
+    check(not clashes and not covered, "%s: no label overlaps another or a dot %s" % (path, clashes + covered))
+
+
+def check_svg(path, x_label, y_label, min_points, labels=None):
     check(os.path.exists(path), "%s written" % path)
     if not os.path.exists(path):
         return
     root = ET.parse(path).getroot()
-    texts = [t.text or "" for t in root.iter("{http://www.w3.org/2000/svg}text")]
+    texts = [t.text or "" for t in root.iter(SVG + "text")]
     check(x_label in texts and y_label in texts, "%s: axes labelled %r and %r" % (path, x_label, y_label))
-    lines = [p.get("points").split() for p in root.iter("{http://www.w3.org/2000/svg}polyline")]
+    lines = [p.get("points").split() for p in root.iter(SVG + "polyline")]
     check(bool(lines) and max(len(p) for p in lines) >= min_points,
           "%s: a curve of at least %d points" % (path, min_points))
+    if labels is not None:
+        check_labels(path, root, labels)
+
+
+def spectrogram_image(path):
+    """The palette indices of the spectrogram's embedded PNG, rows top first, or None."""
+    check(os.path.exists(path), "%s written" % path)
+    if not os.path.exists(path):
+        return None
+    root = ET.parse(path).getroot()
+    images = [i.get("href") for i in root.iter(SVG + "image")]
+    prefix = "data:image/png;base64,"
+    check(len(images) == 1 and images[0].startswith(prefix), "%s: one embedded PNG image" % path)
+    png = base64.b64decode(images[0][len(prefix):])
+    check(png[:8] == b"\x89PNG\r\n\x1a\n", "%s: a PNG signature" % path)
+    pos, idat, chunks = 8, b"", []
+    while pos < len(png):
+        length, kind = struct.unpack(">I4s", png[pos:pos + 8])
+        body = png[pos + 8:pos + 8 + length]
+        crc = struct.unpack(">I", png[pos + 8 + length:pos + 12 + length])[0]
+        check(zlib.crc32(kind + body) == crc, "%s: CRC of the %s chunk" % (path, kind.decode()))
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+        elif kind == b"IDAT":
+            idat += body
+        chunks.append(kind)
+        pos += 12 + length
+    check(chunks[0] == b"IHDR" and chunks[-1] == b"IEND" and (depth, colour) == (8, 3),
+          "%s: an 8-bit palette PNG (%d x %d)" % (path, width, height))
+    raw = zlib.decompress(idat)
+    check(len(raw) == height * (width + 1), "%s: %d scanlines of %d pixels" % (path, height, width))
+    texts = [t.text or "" for t in root.iter(SVG + "text")]
+    check("Time (s)" in texts and "Frequency (Hz)" in texts and "dB" in texts, "%s: axes and scale labelled" % path)
+    return [raw[y * (width + 1) + 1:(y + 1) * (width + 1)] for y in range(height)]
+
+
+def check_spectrogram_tone(path, rate, tone):
+    """In every column of the spectrogram the brightest row is the tone's (within one row)."""
+    rows = spectrogram_image(path)
+    if not rows:
+        return
+    height, width = len(rows), len(rows[0])
+    want = (height - 1) - round(tone / (rate / 2) * (height - 1))
+    brightest = [max(range(height), key=lambda y: rows[y][x]) for x in range(width)]
+    check(all(abs(b - want) <= 1 for b in brightest),
+          "%s: %d columns, each brightest at %g Hz (row %d)" % (path, width, tone, want))
 
 
 def peaks_of(output):
@@ -76,15 +155,24 @@ def analyser(program):
     out = run(program)
     # Built-in signal at 8000 Hz: 440 Hz at amplitude 1, 1250 Hz at 1/2, 3010 Hz at 1/10.
     check_peaks(peaks_of(out), [(440.0, 0.0), (1250.0, -6.02), (3010.0, -20.0)], 0.2, 0.5)
-    check_svg("analyser.svg", "Frequency (Hz)", "Level (dB)", 2049)
+    check_svg("analyser.svg", "Frequency (Hz)", "Level (dB)", 2049, 3)
+    spectrogram_image("analyser_spectrogram.svg")
     # A WAV file: 20000 samples at 16000 Hz, 5000 Hz at amplitude 0.7 and 700 Hz at 0.25.
     samples = [0.7 * math.sin(2 * math.pi * 5000 * n / 16000) + 0.25 * math.sin(2 * math.pi * 700.5 * n / 16000)
                for n in range(20000)]
     write_wav("two_tones.wav", samples, 16000)
-    out = run(program + ["two_tones.wav", "two_tones.svg"])
-    check("FFT of 16384 points" in out, "analyses the largest power of two of samples")
+    out = run(program + ["--plot", "two_tones.svg", "--spectrogram", "two_tones_spectrogram.svg", "two_tones.wav"])
+    # Frames of 8192 every 4096 samples, the last one ending with the file: 0, 4096, 8192, 11808.
+    check("averaged over 4 frames, FFT of 8192 points" in out, "averages the whole file in frames of 8192")
     check_peaks(peaks_of(out), [(5000.0, 20 * math.log10(0.7)), (700.5, 20 * math.log10(0.25))], 0.2, 0.5)
-    check_svg("two_tones.svg", "Frequency (Hz)", "Level (dB)", 8193)
+    check_svg("two_tones.svg", "Frequency (Hz)", "Level (dB)", 4097, 2)
+    check_spectrogram_tone("two_tones_spectrogram.svg", 16000, 5000)
+    # Seven tones a few bins apart at nearly the same level: their labels crowd one place.
+    rate, tones = 8000, [1000 + 37 * k for k in range(7)]
+    write_wav("crowded.wav", [sum(0.12 * math.sin(2 * math.pi * f * n / rate) for f in tones) for n in range(16384)], rate)
+    out = run(program + ["--plot", "crowded.svg", "--spectrogram", "crowded_spectrogram.svg", "crowded.wav"])
+    check_peaks(sorted(peaks_of(out)), [(f, 20 * math.log10(0.12)) for f in tones], 0.3, 0.5)
+    check_svg("crowded.svg", "Frequency (Hz)", "Level (dB)", 4097, 7)
 
 
 def butterworth_db(f, fc=1000.0, fs=48000.0, order=6):

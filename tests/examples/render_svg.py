@@ -56,7 +56,7 @@ def png_pixels(path):
     return rows
 
 
-def check_render(png):
+def check_render(png, filled):
     rows = png_pixels(png)
     pixels = [p for row in rows for p in row]
     white = sum(1 for p in pixels if min(p) >= 245)
@@ -66,7 +66,8 @@ def check_render(png):
     print("%s: %dx%d, %.1f%% not white, %d dark pixels, %d colour classes" %
           (png, len(rows[0]), len(rows), 100 * share, dark, len(coloured)))
     problems = []
-    if not 0.01 <= share <= 0.6:
+    # A heat map fills its frame with colour; a line plot leaves it mostly white.
+    if not 0.01 <= share <= (0.85 if filled else 0.6):
         problems.append("blank or filled render (%.1f%% not white)" % (100 * share))
     if dark < 800:
         problems.append("no frame, ticks or labels (%d dark pixels)" % dark)
@@ -97,7 +98,7 @@ def main():
             print("%s: chromium made no PNG (exit %d)\n%s" % (svg, result.returncode, result.stdout.decode()))
             failures += 1
             continue
-        for problem in check_render(png):
+        for problem in check_render(png, "spectrogram" in os.path.basename(svg)):
             print("%s: %s" % (svg, problem))
             failures += 1
     sys.exit(1 if failures else 0)

@@ -1,4 +1,4 @@
-// Long double reference transforms for the FFT suites.
+// Reference transforms for the FFT suites, in long double or double (see FftReal).
 #include "fftref.h"
 
 #include <float.h>
@@ -12,44 +12,8 @@ namespace {
 
 constexpr long double kTwoPi = 6.283185307179586476925286766559L;
 
-// e^(-2 pi i m/N) for m < count.
-std::vector<LongComplex> roots(size_t n, size_t count) {
-    std::vector<LongComplex> w(count);
-    for (size_t m = 0; m < count; ++m) {
-        const long double angle = kTwoPi * static_cast<long double>(m) / static_cast<long double>(n);
-        w[m] = {cosl(angle), -sinl(angle)};
-    }
-    return w;
-}
-
-LongComplex times(const LongComplex& a, const LongComplex& b) {
-    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-}
-
-}  // namespace
-
-std::vector<LongComplex> directDft(const std::vector<LongComplex>& x, int sign) {
-    const size_t n = x.size();
-    std::vector<LongComplex> w = roots(n, n);
-    if (sign <= 0)
-        for (LongComplex& r : w) r.im = -r.im;
-    std::vector<LongComplex> out(n);
-    for (size_t k = 0; k < n; ++k) {
-        LongComplex sum = {0.0L, 0.0L};
-        for (size_t m = 0; m < n; ++m) {
-            const LongComplex p = times(x[m], w[(m * k) % n]);
-            sum.re += p.re;
-            sum.im += p.im;
-        }
-        out[k] = sum;
-    }
-    return out;
-}
-
-namespace {
-
-// Where long double is a software format (the 128-bit one of arm64), the radix-2 reference
-// runs in double: its error (about 1e-15 at 2^22 points) stays far below a float's, and
+// Where long double is a software format (the 128-bit one of arm64), the references run
+// in double: its error (about 1e-15 at 2^22 points) stays far below a float's, and
 // the large transforms finish in seconds rather than minutes.
 #if LDBL_MANT_DIG > 64
 using FftReal = double;
@@ -62,6 +26,28 @@ struct FftComplex {
 };
 
 }  // namespace
+
+std::vector<LongComplex> directDft(const std::vector<LongComplex>& x, int sign) {
+    const size_t n = x.size();
+    std::vector<FftComplex> w(n), in(n);
+    for (size_t m = 0; m < n; ++m) {
+        const FftReal angle =
+            static_cast<FftReal>(kTwoPi) * static_cast<FftReal>(m) / static_cast<FftReal>(n);
+        w[m] = {std::cos(angle), sign > 0 ? -std::sin(angle) : std::sin(angle)};
+        in[m] = {static_cast<FftReal>(x[m].re), static_cast<FftReal>(x[m].im)};
+    }
+    std::vector<LongComplex> out(n);
+    for (size_t k = 0; k < n; ++k) {
+        FftComplex sum = {0, 0};
+        for (size_t m = 0; m < n; ++m) {
+            const FftComplex& r = w[(m * k) % n];
+            sum.re += in[m].re * r.re - in[m].im * r.im;
+            sum.im += in[m].re * r.im + in[m].im * r.re;
+        }
+        out[k] = {sum.re, sum.im};
+    }
+    return out;
+}
 
 std::vector<LongComplex> referenceFft(const std::vector<LongComplex>& x, int sign) {
     const size_t n = x.size();

@@ -1,5 +1,6 @@
-// Test support: discrete Fourier transforms in long double, computed directly from
-// the definition or by a plain radix-2 FFT, as references for the library's transforms.
+// Test support: discrete Fourier transforms in long double (in double where long double is
+// a software format), computed directly from the definition or by a plain radix-2 FFT, as
+// references for the library's transforms.
 #pragma once
 
 #include <stddef.h>

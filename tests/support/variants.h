@@ -22,7 +22,7 @@ inline std::vector<Isa> variantsUpToAvx2() {
 inline std::vector<Isa> fastVariants() {
 #if defined(VANTOREL_X86)
     return variantsUpToAvx2();
-#elif defined(VANTOREL_ARM64) && defined(VANTOREL_TEST_NEON)
+#elif defined(VANTOREL_ARM64)
     return {Isa::Neon};
 #elif defined(VANTOREL_WASM)
     return {Isa::Simd128};
