@@ -111,6 +111,18 @@ constinit KernelChoice<FirKernels> choice{&kReference, &kSse2, &kAvx2};
 
 void firstStretchNeon(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count) {
     firstStretchWindowed(stridedSumsNeon, t, N, d, x, y, count);
+}
+
+namespace {
+
+constexpr FirKernels kReference = {firstStretchReference, pairedStretchReference, stridedSumsReference,
+                                   nullptr};
+constexpr FirKernels kNeon = {firstStretchNeon, pairedStretchNeon, stridedSumsNeon, nullptr};
+
+constinit KernelChoice<FirKernels> choice{&kReference, nullptr, nullptr, nullptr, &kNeon};
+
+}  // namespace
+
 #elif defined(VANTOREL_WASM)
 
 void firstStretchSimd128(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count) {
@@ -121,9 +133,6 @@ namespace {
 
 constexpr FirKernels kReference = {firstStretchReference, pairedStretchReference, stridedSumsReference,
                                    nullptr};
-constexpr FirKernels kNeon = {firstStretchNeon, pairedStretchNeon, stridedSumsNeon, nullptr};
-
-constinit KernelChoice<FirKernels> choice{&kReference, nullptr, nullptr, nullptr, &kNeon};
 constexpr FirKernels kSimd128 = {firstStretchSimd128, pairedStretchSimd128, stridedSumsSimd128, nullptr};
 
 constinit KernelChoice<FirKernels> choice{&kReference, nullptr, nullptr, nullptr, nullptr, &kSimd128};

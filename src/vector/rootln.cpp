@@ -122,8 +122,7 @@ constexpr RootLnKernels kNeon = {sqrtGroupsNeon, lnPairsNeon};
 
 constinit KernelChoice<RootLnKernels> choice{&kReference, nullptr, nullptr, nullptr, &kNeon};
 #elif defined(VANTOREL_WASM)
-// The SSE2 kernels, compiled to SIMD128 (see CMakeLists.txt).
-constexpr RootLnKernels kSimd128 = {sqrtGroupsSse2, lnPairsSse2};
+constexpr RootLnKernels kSimd128 = {sqrtGroupsSimd128, lnPairsSimd128};
 
 constinit KernelChoice<RootLnKernels> choice{&kReference, nullptr, nullptr, nullptr, nullptr, &kSimd128};
 #else

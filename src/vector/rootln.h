@@ -45,6 +45,7 @@ bool sqrtGroupsReference(float* vec, ptrdiff_t groups);
 bool sqrtGroupsSse2(float* vec, ptrdiff_t groups);
 bool sqrtGroupsAvx2(float* vec, ptrdiff_t groups);
 bool sqrtGroupsNeon(float* vec, ptrdiff_t groups);
+bool sqrtGroupsSimd128(float* vec, ptrdiff_t groups);
 
 // dst[0 .. 2*pairs-1] = the pair logarithms of src (src == dst allowed). Runs inside the
 // double-precision, round-to-nearest, non-trapping setting of the caller.
@@ -53,6 +54,7 @@ void lnPairsReference(const float* src, float* dst, ptrdiff_t pairs);
 void lnPairsSse2(const float* src, float* dst, ptrdiff_t pairs);
 void lnPairsAvx2(const float* src, float* dst, ptrdiff_t pairs);
 void lnPairsNeon(const float* src, float* dst, ptrdiff_t pairs);
+void lnPairsSimd128(const float* src, float* dst, ptrdiff_t pairs);
 
 struct RootLnKernels {
     SqrtGroupsFn sqrtGroups;
