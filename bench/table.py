@@ -56,6 +56,13 @@ def rows():
     for n in (1024, 65536):
         out.append(("zelsbLn2", str(n), "bench_vecmath", f"BM_Ln_vantorel/{n}", "logf loop",
                     "bench_vecmath", f"BM_Ln_loop/{n}", 0.33))
+    # Correctly rounded phases and parts against the C library's atan2, cos and sin in double.
+    for op, name in (("zelcbCartToPolar", "CartToPolar"), ("zelcbPolarToCart", "PolarToCart")):
+        out.append((op, "4096", "bench_trig", f"BM_{name}_vantorel", "libm double loop", "bench_trig",
+                    f"BM_{name}_loop", 1.0))
+    for order in (20, 24):
+        out.append(("FFT tables (build)", f"2^{order}", "bench_trig", f"BM_TableBuild_vantorel/{order}",
+                    "libm sine tables", "bench_trig", f"BM_TableBuild_libmSines/{order}", None))
     return out
 
 

@@ -723,14 +723,17 @@ VANTOREL_API void VANTOREL_CALL zelsbSqrt1(float* vec, int32_t len);
 VANTOREL_API void VANTOREL_CALL zelsbLn2(const float* src, float* dst, int32_t len);
 
 /* ---- Complex polar conversion ---------------------------------------------
- * Element by element with sqrt, atan2, sin and cos in double, each result
- * rounded once to float. Output arrays must not overlap input arrays. */
+ * Element by element: magnitudes from sqrt in double rounded once to float, phases and
+ * Cartesian parts the floats nearest to the exact atan2, cos * mag and sin * mag, the same
+ * bits on every build. Output arrays must not overlap input arrays. */
 
 /** Cartesian to polar form. mag[i] = |src[i]| and phase[i] = arg(src[i]) in radians, for
- * i < length, element by element with sqrt and atan2 in double, each result rounded once.
+ * i < length, element by element: the magnitude from sqrt in double, rounded once; the
+ * phase the float nearest to the exact angle.
  *
  * With an imaginary part other than +-0 and NaN: mag = sqrt(im^2 + re^2) with the squares
- * and the sum in double (no overflow for any finite input), phase = atan2(im, re); a NaN
+ * and the sum in double (no overflow for any finite input), phase = atan2(im, re) (with
+ * infinite parts the angle of their directions: (-inf, inf) gives 3pi/4); a NaN
  * real part makes both a NaN. With an imaginary part of +-0 or NaN: a real part of +-0 or
  * NaN gives (+0.0, +0.0), a negative one (-re, pi) and a positive one (re, +0.0). pi is
  * the float nearest to it, 3.14159274 (0x40490FDB), so phases lie in
@@ -750,9 +753,11 @@ VANTOREL_API void VANTOREL_CALL zelcbCartToPolar(const ComplexFloat* src, float*
                                                  int32_t length);
 
 /** Polar to Cartesian form. dst[i] = (cos(phase[i]) * mag[i], sin(phase[i]) * mag[i]) for
- * i < length, each product of the double cosine or sine and the magnitude rounded once.
- * (2, float nearest pi/2) gives (-8.7422777e-08, 2). The accuracy for phases far outside
- * [-pi, pi] is that of the C library's sin and cos.
+ * i < length, each part the float nearest to the exact product of the cosine or sine of the
+ * float phase and the magnitude, for phases of any size (the largest float included).
+ * (2, float nearest pi/2) gives (-8.7422777e-08, 2); an infinite magnitude gives infinite
+ * parts with the signs of the cosine and sine, and at phase +-0 an imaginary part that is
+ * the NaN 0xFFC00000 (0 * inf).
  * @param[in]  mag     length floats
  * @param[in]  phase   length floats, in radians
  * @param[out] dst     length ComplexFloat values; must not overlap mag or phase

@@ -29,6 +29,8 @@ if [ "${VANTOREL_SKIP_INSTALL:-0}" != 1 ]; then
   # already installed (nodesource's Node 20 satisfies its nodejs dependency); chromedriver
   # for the page's test.
   apt-get install -y --no-install-recommends emscripten chromium-driver
+  # The references of the sine, cosine and arctangent tests.
+  apt-get install -y libmpfr-dev
 fi
 
 jobs=$(nproc)

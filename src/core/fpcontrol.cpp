@@ -66,14 +66,4 @@ void restoreFpState(const FpState* saved) { fesetenv(&saved->environment); }
 
 #endif
 
-#if defined(VANTOREL_LIBM_USES_X87)
-void LibmX87Scope::enterX87Extended(uint8_t (&saved)[28]) {
-    constexpr uint16_t kX87ExtendedNearestMasked = 0x037F;
-    asm volatile("fnstenv %0" : "=m"(saved));
-    asm volatile("fldcw %0" : : "m"(kX87ExtendedNearestMasked));
-}
-
-void LibmX87Scope::restoreX87(const uint8_t (&saved)[28]) { asm volatile("fldenv %0" : : "m"(saved)); }
-#endif
-
 }  // namespace vantorel

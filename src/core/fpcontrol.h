@@ -47,32 +47,4 @@ class DoubleNearestScope {
     FpState saved_;
 };
 
-// The x87 unit at 64-bit precision, round to nearest, every exception masked, from
-// construction to destruction, the caller's x87 environment (flags included) put back
-// afterwards. The Windows C libraries (32- and 64-bit) and the 32-bit Linux one compute
-// sin, cos and atan2 on the x87 unit: this keeps their flags out of the host's status word
-// and their exceptions from faulting. The 64-bit Linux C library does not use the x87 unit,
-// so there it does nothing.
-#if defined(__i386__) || defined(_WIN32)
-#define VANTOREL_LIBM_USES_X87 1
-#endif
-class LibmX87Scope {
-  public:
-#if defined(VANTOREL_LIBM_USES_X87)
-    LibmX87Scope() { enterX87Extended(x87Environment_); }
-    ~LibmX87Scope() { restoreX87(x87Environment_); }
-#else
-    LibmX87Scope() {}
-#endif
-    LibmX87Scope(const LibmX87Scope&) = delete;
-    LibmX87Scope& operator=(const LibmX87Scope&) = delete;
-
-  private:
-#if defined(VANTOREL_LIBM_USES_X87)
-    static void enterX87Extended(uint8_t (&saved)[28]);
-    static void restoreX87(const uint8_t (&saved)[28]);
-    uint8_t x87Environment_[28];
-#endif
-};
-
 }  // namespace vantorel

@@ -1,12 +1,12 @@
 // The FFT table cache: each table is derived from one temporary quarter-wave sine
 // table, stored in a slot of the error context by order and handed out until released.
-#include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 
+#include "core/bits.h"
 #include "core/context.h"
-#include "core/fpcontrol.h"
 #include "core/memory.h"
+#include "core/trig.h"
 #include "fft/tables.h"
 
 namespace vantorel {
@@ -65,13 +65,14 @@ float* buildSineQuarterTable(int32_t n) {
     const int64_t Q = L / 4;
     auto* s = static_cast<float*>(allocate(Q * 4 + 4));
     if (s == nullptr) return nullptr;
-    const LibmX87Scope libmX87;
     const double step = kTwoPi / static_cast<double>(L);
     // Sines up to an eighth of the circle, cosines of the complementary angle above it:
-    // every argument stays at or below pi/4.
+    // every argument stays at or below pi/4. Each entry is the float nearest to the sine
+    // or cosine of the double i * step.
     const ptrdiff_t eighth = static_cast<ptrdiff_t>(L / 8);
-    for (ptrdiff_t i = 0; i <= eighth; ++i) s[i] = static_cast<float>(sin(i * step));
-    for (ptrdiff_t i = eighth + 1; i <= Q; ++i) s[i] = static_cast<float>(cos((Q - i) * step));
+    for (ptrdiff_t i = 0; i <= eighth; ++i) storeBits(s + i, sinRoundedBits(static_cast<double>(i) * step));
+    for (ptrdiff_t i = eighth + 1; i <= Q; ++i)
+        storeBits(s + i, cosRoundedBits(static_cast<double>(Q - i) * step));
     return s;
 }
 

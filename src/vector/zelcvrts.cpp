@@ -1,12 +1,11 @@
-// Conversion of complex vectors between Cartesian and polar form, element by element,
-// with square root, arctangent, sine and cosine evaluated in double.
+// Conversion of complex vectors between Cartesian and polar form, element by element:
+// square root in double, arctangent, sine and cosine correctly rounded to float.
 #include <math.h>
 #include <stddef.h>
 
 #include "core/bits.h"
 #include "core/context.h"
-#include "core/fpcontrol.h"
-#include "core/pinned.h"
+#include "core/trig.h"
 #include "vantorel.h"
 
 using namespace vantorel;
@@ -41,13 +40,12 @@ Polar onRealAxis(uint32_t reBits) {
 Polar toPolar(const ComplexFloat* z) {
     const uint32_t reBits = loadBits(&z->re), imBits = loadBits(&z->im);
     if (isZero(imBits) || isNaN(imBits)) return onRealAxis(reBits);
-    // A NaN real part becomes both results, quieted, whatever the C library's atan2 makes of it.
+    // A NaN real part becomes both results, quieted.
     if (isNaN(reBits)) return {reBits | kQuietBit, reBits | kQuietBit};
     const double re = floatOf(reBits), im = floatOf(imBits);
     // The squares of floats are exact in double and their sum cannot overflow.
     const float mag = static_cast<float>(sqrt(im * im + re * re));
-    const float phase = static_cast<float>(atan2(im, re));
-    return {bitsOf(mag), bitsOf(phase)};
+    return {bitsOf(mag), atan2RoundedBits(floatOf(imBits), floatOf(reBits))};
 }
 
 // Real and imaginary part of one element, as the patterns to store.
@@ -57,16 +55,15 @@ struct Cartesian {
 };
 
 // cos(phase) * mag and sin(phase) * mag. A NaN meeting the products is written out here, so
-// that it is one pattern whatever the C library's cosine makes of it and whichever operand
-// the compiler puts first: the cosine's NaN comes first, as in the products (the phase's
-// payload quieted, or the default NaN for an infinite phase), then the magnitude's.
+// that it is one pattern on every CPU and whichever operand the compiler puts first: the
+// cosine's NaN comes first, as in the products (the phase's payload quieted, or the
+// default NaN for an infinite phase), then the magnitude's.
 Cartesian toCartesian(uint32_t magBits, uint32_t phaseBits) {
     if (isNaN(phaseBits)) return {phaseBits | kQuietBit, phaseBits | kQuietBit};
     if ((phaseBits & ~kSignBit) == kPlusInf) return {kDefaultNaN, kDefaultNaN};
     if (isNaN(magBits)) return {magBits | kQuietBit, magBits | kQuietBit};
-    const double m = floatOf(magBits), p = floatOf(phaseBits);
-    return {bitsOf(static_cast<float>(pinned::mul(cos(p), m))),
-            bitsOf(static_cast<float>(pinned::mul(sin(p), m)))};
+    const CartesianBits c = polarToCartesianBits(floatOf(magBits), floatOf(phaseBits));
+    return {c.re, c.im};
 }
 
 }  // namespace
@@ -77,7 +74,6 @@ void VANTOREL_CALL zelcbCartToPolar(const ComplexFloat* src, float* mag, float* 
     if (mag == nullptr) return badArgument("zelcbCartToPolar", "mag==0", kUnit, __LINE__);
     if (phase == nullptr) return badArgument("zelcbCartToPolar", "phase==0", kUnit, __LINE__);
 
-    const LibmX87Scope libmX87;
     for (ptrdiff_t i = 0; i < length; ++i) {
         const Polar p = toPolar(src + i);
         storeBits(mag + i, p.mag);
@@ -91,7 +87,6 @@ void VANTOREL_CALL zelcbPolarToCart(const float* mag, const float* phase, Comple
     if (phase == nullptr) return badArgument("zelcbPolarToCart", "phase==0", kUnit, __LINE__);
     if (dst == nullptr) return badArgument("zelcbPolarToCart", "dst==0", kUnit, __LINE__);
 
-    const LibmX87Scope libmX87;
     for (ptrdiff_t i = 0; i < length; ++i) {
         const Cartesian c = toCartesian(loadBits(mag + i), loadBits(phase + i));
         storeBits(&dst[i].re, c.re);

@@ -4,6 +4,7 @@
  * compares them. */
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "vantorel.h"
@@ -197,6 +198,82 @@ static void specialValueCases(void) {
     zelIirFree(&iir);
 }
 
+/* Transforms of orders 20 to 24, whose tables hold sines next to float rounding boundaries. */
+static void largeFftCases(void) {
+    int32_t order;
+    char name[32];
+    float* x = (float*)malloc(((size_t)1 << 24) * sizeof(float) + 2 * sizeof(float));
+    if (x == NULL) {
+        printf("largeFftCases: no memory\n");
+        return;
+    }
+    for (order = 20; order <= 24; ++order) {
+        const int32_t n = (int32_t)1 << order;
+        fillSamples(x, n);
+        zelsRealFft(x, order, FftForward);
+        sprintf(name, "zelsRealFft %d", (int)order);
+        report(name, x, (size_t)(n + 2) * sizeof(float));
+        zelsRealFft(x, order, FftFreeTables);
+    }
+    free(x);
+}
+
+/* Polar conversions whose results lie next to a float rounding boundary (magnitude, phase
+ * and (imaginary, real) bit patterns), phases of every size, and a grid of edge values. */
+static const uint32_t hardPolar[][2] = {
+    {0x770d3882u, 0xbcccfb31u}, {0x5105da40u, 0x8a650000u}, {0x69388000u, 0xab335500u},
+    {0x2951ca92u, 0xbccd1116u}, {0x687adaaau, 0xbc2f5926u}, {0x3e5b0000u, 0x890667c0u},
+    {0x35577c00u, 0x100d5000u}, {0x2a07f213u, 0x3ec7da8du}, {0x32087dbcu, 0xbc3fd35au},
+    {0x7352aa33u, 0x3e2349e6u}, {0x656513beu, 0x3df78ebau}, {0x18624f60u, 0x334c0000u},
+    {0x216d0243u, 0x3c11f1f9u}, {0x7f4bb265u, 0xbd7dca0eu}, {0x5d22de47u, 0x3df9d185u},
+    {0x3c102d00u, 0x9405c000u}, {0x1f616bccu, 0x3fcd7644u}, {0x7830d863u, 0xc10452a0u},
+    {0x610d2e66u, 0x440708ecu}, {0x7664a469u, 0x41e06024u}, {0x19141933u, 0x421dd510u},
+    {0x05391794u, 0x3f8dc62fu}, {0x5d65904cu, 0x3fba8689u}, {0x197ac14au, 0xc25e2a48u},
+    {0x3f800000u, 0x6f79be45u}, {0x3f800000u, 0x50a3e87fu}, {0x3f800000u, 0x437ce5f1u},
+    {0x7f7fffffu, 0x77584625u}, {0xff800000u, 0x7f7fffffu}, {0x7f800000u, 0x00000000u}};
+static const uint32_t hardAtan2[][2] = {{0xa3317f70u, 0x3a6e1c11u}, {0x15471231u, 0x5a58b000u},
+                                        {0x531a6ca3u, 0x4624b4a4u}, {0x17097fc7u, 0x0a12a74eu},
+                                        {0xe67656b0u, 0x6309d4a4u}, {0xca08af59u, 0x3d11c903u}};
+static const uint32_t edges[] = {0x00000000u, 0x00000001u, 0x007FFFFFu, 0x00800000u, 0x3F800000u, 0x40490FDBu,
+                                 0x3FC90FDBu, 0x3F490FDBu, 0x7F7FFFFFu, 0x7F800000u, 0x80000000u, 0x80000001u,
+                                 0xBF800000u, 0xC0490FDBu, 0xFF7FFFFFu, 0xFF800000u};
+
+static void polarBoundaryCases(void) {
+    enum { kHard = sizeof hardPolar / sizeof hardPolar[0], kAtan = sizeof hardAtan2 / sizeof hardAtan2[0] };
+    enum { kEdges = sizeof edges / sizeof edges[0] };
+    int i, j;
+    for (i = 0; i < kHard; ++i) {
+        a[i] = fromBits(hardPolar[i][0]);
+        b[i] = fromBits(hardPolar[i][1]);
+    }
+    zelcbPolarToCart(a, b, zb, kHard);
+    report("zelcbPolarToCart hard", zb, kHard * sizeof(ComplexFloat));
+    for (i = 0; i < kAtan; ++i) {
+        za[i].im = fromBits(hardAtan2[i][0]);
+        za[i].re = fromBits(hardAtan2[i][1]);
+    }
+    zelcbCartToPolar(za, a, b, kAtan);
+    report("zelcbCartToPolar hard", b, kAtan * sizeof(float));
+    for (i = 0; i < kEdges; ++i)
+        for (j = 0; j < kEdges; ++j) {
+            a[i * kEdges + j] = fromBits(edges[i]);
+            b[i * kEdges + j] = fromBits(edges[j]);
+            za[i * kEdges + j].re = fromBits(edges[i]);
+            za[i * kEdges + j].im = fromBits(edges[j]);
+        }
+    zelcbPolarToCart(a, b, zb, kEdges * kEdges);
+    report("zelcbPolarToCart edges", zb, kEdges * kEdges * sizeof(ComplexFloat));
+    zelcbCartToPolar(za, a, b, kEdges * kEdges);
+    report("zelcbCartToPolar edges", b, kEdges * kEdges * sizeof(float));
+    /* Finite phases and magnitudes of every exponent. */
+    for (i = 0; i < kLen; ++i) {
+        a[i] = fromBits(next() & 0xFF7FFFFFu);
+        b[i] = fromBits(next() & 0xFF7FFFFFu);
+    }
+    zelcbPolarToCart(a, b, zb, kLen);
+    report("zelcbPolarToCart any", zb, sizeof zb);
+}
+
 int main(int argc, char** argv) {
     nanClass = argc > 1 && strcmp(argv[1], "--nan-class") == 0;
     vectorCases();
@@ -204,5 +281,7 @@ int main(int argc, char** argv) {
     iirCases();
     fftCases();
     specialValueCases();
+    largeFftCases();
+    polarBoundaryCases();
     return 0;
 }
