@@ -25,9 +25,9 @@ if [ "${VANTOREL_SKIP_INSTALL:-0}" != 1 ]; then
   apt-get install -y clang libclang-rt-14-dev valgrind
   # The Linux arm64 build, its tests run under user-mode emulation.
   apt-get install -y g++-aarch64-linux-gnu qemu-user
-  # WebAssembly: Debian's emscripten without its recommendations, which keeps the Node.js
-  # already installed (nodesource's Node 20 satisfies its nodejs dependency); chromedriver
-  # for the page's test.
+  # WebAssembly: Debian's emscripten (its nodejs dependency is met by the installed
+  # nodesource Node 20, which stays; its recommendations are not needed) and chromedriver for
+  # the page's test.
   apt-get install -y --no-install-recommends emscripten chromium-driver
   # The references of the sine, cosine and arctangent tests.
   apt-get install -y libmpfr-dev
