@@ -157,6 +157,24 @@ def module_table(results):
         print("missing")
 
 
+def cpp_table(results):
+    """The C++ interface against the C calls it makes (bench/cpp_overhead.cpp): medians of
+    alternating batches, and the median of their ratios."""
+    path = os.path.join(results, "cpp_overhead.json")
+    lines = []
+    if os.path.exists(path):
+        with open(path) as f:
+            for b in json.load(f).get("benchmarks", []):
+                if "ratio" in b and not b.get("error_occurred"):
+                    call, size = b["name"][3:].split("/")
+                    lines.append((call, size, fmt_ns(b["c_ns"]), fmt_ns(b["cpp_ns"]), f"{b['ratio']:.3f}"))
+    print("\nThe C++ interface (vantorel.hpp) against the C calls it makes, alternating batches")
+    if lines:
+        print_table(("call", "size", "C", "C++", "C++ / C"), lines)
+    else:
+        print("missing")
+
+
 def write_svg(medians, path):
     series = [("ours", "BM_RoundTrip_vantorel", "#c0392b"), ("FFTW single", "BM_RoundTrip_fftwf", "#2471a3"),
               ("FFTW double", "BM_RoundTrip_fftw", "#229954")]
@@ -203,6 +221,7 @@ def main():
     main_table(medians)
     accuracy_table(results)
     module_table(results)
+    cpp_table(results)
     write_svg(medians, svg_path)
     print(f"\nwrote {svg_path}")
 

@@ -12,6 +12,7 @@ install(TARGETS vantorel EXPORT vantorelTargets
 install(TARGETS vantorel_static EXPORT vantorelTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
 install(FILES ${CMAKE_SOURCE_DIR}/include/vantorel.h ${CMAKE_SOURCE_DIR}/include/vantorel_embed.h
+              ${CMAKE_SOURCE_DIR}/include/vantorel.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
 if(WIN32)
   # For hosts whose tools make their own import library (dlltool, lib.exe).
@@ -28,11 +29,24 @@ install(FILES ${CMAKE_SOURCE_DIR}/cmake/vantorelConfig.cmake
               ${CMAKE_BINARY_DIR}/vantorelConfigVersion.cmake
         DESTINATION ${VANTOREL_CMAKE_DIR} COMPONENT Development)
 
-# Paths in the pkg-config file start from the file's own place, so an installed tree works
-# wherever it is unpacked (a zip, a Debian package extracted into a scratch root).
-file(RELATIVE_PATH _pc_to_prefix /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
-string(REGEX REPLACE "/$" "" _pc_to_prefix "${_pc_to_prefix}")
-set(VANTOREL_PC_PREFIX "\${pcfiledir}/${_pc_to_prefix}")
-configure_file(${CMAKE_SOURCE_DIR}/cmake/vantorel.pc.in ${CMAKE_BINARY_DIR}/vantorel.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/vantorel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-        COMPONENT Development)
+# The pkg-config file. On Linux its paths are the canonical absolute ones of the prefix that
+# is installed into (/usr in the Debian packages, the --prefix of cmake --install), written
+# at install time; a Debian package extracted elsewhere is read with PKG_CONFIG_SYSROOT_DIR.
+# A zip is unpacked anywhere, so there the paths start from the file's own place.
+if(WIN32)
+  file(RELATIVE_PATH _pc_to_prefix /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+  string(REGEX REPLACE "/$" "" _pc_to_prefix "${_pc_to_prefix}")
+  set(VANTOREL_PC_PREFIX "\${pcfiledir}/${_pc_to_prefix}")
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/vantorel.pc.in ${CMAKE_BINARY_DIR}/vantorel.pc @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/vantorel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+          COMPONENT Development)
+else()
+  set(VANTOREL_PC_PREFIX "@INSTALL_PREFIX@")
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/vantorel.pc.in ${CMAKE_BINARY_DIR}/vantorel.pc.in @ONLY)
+  install(CODE "
+    set(_pc \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/vantorel.pc\")
+    message(STATUS \"Installing: \${_pc}\")
+    set(INSTALL_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+    configure_file(\"${CMAKE_BINARY_DIR}/vantorel.pc.in\" \"\${_pc}\" @ONLY)
+  " COMPONENT Development)
+endif()

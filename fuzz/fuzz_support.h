@@ -1,5 +1,5 @@
 // Shared pieces of the fuzz targets: an input reader that favours edge values, a
-// recording error handler in a non-zero mode, guarded float arrays and the verdict macro.
+// recording error handler in error mode 1, guarded float arrays and the verdict macro.
 #pragma once
 
 #include <stdint.h>
@@ -11,6 +11,7 @@
 
 #include "core/context.h"
 #include "core/cpu.h"
+#include "vantorel_embed.h"
 
 namespace vantorel::fuzz {
 
@@ -78,9 +79,10 @@ struct Recorder {
         lastStatus = status;
         return status;
     }
+    // Through the error controls a host of the static library has (vantorel_embed.h).
     static void install() {
-        setErrorMode(1);
-        setErrorHandler(record);
+        zelSetErrorMode(1);
+        zelSetErrorHandler(record);
     }
     static void reset() {
         reportCount = 0;

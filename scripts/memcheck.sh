@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${1:-build/linux}/bin
-filter='-FpEnvironment.*:*CallersRoundingMode*:SqrtLn.Ln*:Cpu.FeatureQueryAgreesWithTheKernelsView'
+filter='-FpEnvironment.*:*CallersRoundingMode*:*UnderEveryControlWord*:SqrtLn.Ln*:Cpu.FeatureQueryAgreesWithTheKernelsView'
 mkdir -p "$bin/memcheck"
 
 check() {

@@ -17,6 +17,8 @@ if [ "${VANTOREL_SKIP_INSTALL:-0}" != 1 ]; then
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64
   # The examples' checks and plot rendering, and the API reference.
   apt-get install -y python3 chromium doxygen
+  # The Debian packages' check.
+  apt-get install -y lintian
   apt-get install -y python3-numpy python3-scipy python3-pytest python3-venv python3-setuptools \
     python3-pip python3-wheel python3-dask python3-distributed
   # The LV2 plugin's headers and host (lv2apply), and the examples' WAV files (sox, alsa-utils).

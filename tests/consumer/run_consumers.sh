@@ -6,7 +6,7 @@
 # each program run under Wine. Settings come from the environment (tests/CMakeLists.txt).
 set -euo pipefail
 : "${SOURCE_DIR:?}" "${BUILD_DIR:?}" "${WORK_DIR:?}" "${PLATFORM:?}" "${VERSION:?}"
-: "${CMAKE:?}" "${CPACK:?}" "${GENERATOR:?}" "${C_COMPILER:?}" "${OBJDUMP:?}"
+: "${CMAKE:?}" "${CPACK:?}" "${GENERATOR:?}" "${C_COMPILER:?}" "${CXX_COMPILER:?}" "${OBJDUMP:?}"
 consumer=$SOURCE_DIR/tests/consumer
 strict=(-std=c99 -Wall -Wextra -Wpedantic -Werror)
 
@@ -48,6 +48,19 @@ expect_refused() {
   rm -rf "$dir"
 }
 
+# pkg-config on the .pc files in $1; a tree extracted from Debian packages is read through
+# PKG_CONFIG_SYSROOT_DIR=$sysroot, since its .pc file names the canonical /usr paths.
+sysroot=
+pc() {
+  local dir=$1
+  shift
+  if [ -n "$sysroot" ]; then
+    PKG_CONFIG_PATH=$dir PKG_CONFIG_SYSROOT_DIR=$sysroot pkg-config "$@"
+  else
+    PKG_CONFIG_PATH=$dir pkg-config "$@"
+  fi
+}
+
 # A program linked with -static against libvantorel.a: it loads no vantorel module (on
 # Linux no shared object at all, on Windows system DLLs only) and passes its checks.
 expect_static() {
@@ -70,18 +83,32 @@ pkgconfig_static() {
   local pcdir
   pcdir=$(dirname "$(find "$1" -name vantorel.pc)")
   # shellcheck disable=SC2046
-  "$C_COMPILER" "${strict[@]}" -static $(PKG_CONFIG_PATH=$pcdir pkg-config --static --cflags vantorel) \
-    "$consumer/embed_consumer.c" -o "$2" $(PKG_CONFIG_PATH=$pcdir pkg-config --static --libs vantorel)
+  "$C_COMPILER" "${strict[@]}" -static $(pc "$pcdir" --static --cflags vantorel) \
+    "$consumer/embed_consumer.c" -o "$2" $(pc "$pcdir" --static --libs vantorel)
+}
+
+# The C++ example built with -static against the installed vantorel.hpp and libvantorel.a of
+# the tree at $1, into $2, and run (under the emulator in $3, if any).
+cpp_static() {
+  local pcdir out
+  pcdir=$(dirname "$(find "$1" -name vantorel.pc)")
+  # shellcheck disable=SC2046
+  "$CXX_COMPILER" -std=c++17 -Wall -Wextra -Werror -static $(pc "$pcdir" --static --cflags vantorel) \
+    "$SOURCE_DIR/examples/cpp_spectrum.cpp" -o "$2" $(pc "$pcdir" --static --libs vantorel)
+  out=$(${3:-} "$2" | tr -d '\r') || fail "$2 exited with $?"
+  grep -q "^peak at 439.5 Hz" <<<"$out" && grep -q "^caught: zelsRealFft: No working Twd memory (status -4)$" <<<"$out" ||
+    fail "$2: unexpected output '$out'"
+  echo "  ran $2: $(head -1 <<<"$out")"
 }
 
 # Builds with the flags pkg-config gives for the tree at $1, into $2.
 pkgconfig_consumer() {
   local pcdir
   pcdir=$(dirname "$(find "$1" -name vantorel.pc)")
-  [ "$(PKG_CONFIG_PATH=$pcdir pkg-config --modversion vantorel)" = "$VERSION" ] || fail "pkg-config version"
+  [ "$(pc "$pcdir" --modversion vantorel)" = "$VERSION" ] || fail "pkg-config version"
   # shellcheck disable=SC2046
-  "$C_COMPILER" "${strict[@]}" $(PKG_CONFIG_PATH=$pcdir pkg-config --cflags vantorel) "$consumer/consumer.c" \
-    -o "$2" $(PKG_CONFIG_PATH=$pcdir pkg-config --libs vantorel)
+  "$C_COMPILER" "${strict[@]}" $(pc "$pcdir" --cflags vantorel) "$consumer/consumer.c" \
+    -o "$2" $(pc "$pcdir" --libs vantorel)
 }
 
 rm -rf "$WORK_DIR"
@@ -105,11 +132,14 @@ if [ "$PLATFORM" = linux ]; then
   [ "$(readlink "$libdir/libvantorel.so")" = "libvantorel.so.${VERSION%%.*}" ] || fail "development link"
   [ -f "$tree/include/vantorel.h" ] || fail "header not installed"
   [ -f "$tree/include/vantorel_embed.h" ] && [ -f "$libdir/libvantorel.a" ] || fail "static library not installed"
+  grep -qx "prefix=$tree" "$libdir/pkgconfig/vantorel.pc" || fail "the .pc file does not name $tree"
   cmake_consumer "$tree" "$WORK_DIR/tree-cmake" "${cross[@]}"
   expect_run "${emulator[@]}" "$WORK_DIR/tree-cmake/consumer"
   expect_static "${emulator[@]}" "$WORK_DIR/tree-cmake/embed_consumer"
   pkgconfig_static "$tree" "$WORK_DIR/tree-pc-static"
   expect_static "${emulator[@]}" "$WORK_DIR/tree-pc-static"
+  [ -f "$tree/include/vantorel.hpp" ] || fail "vantorel.hpp not installed"
+  cpp_static "$tree" "$WORK_DIR/tree-cpp" "${emulator[*]}"
   expect_refused "$tree" "${cross[@]}"
   pkgconfig_consumer "$tree" "$WORK_DIR/tree-pc"
   LD_LIBRARY_PATH=$libdir expect_run "${emulator[@]}" "$WORK_DIR/tree-pc"
@@ -145,16 +175,36 @@ if [ "$PLATFORM" = linux ]; then
   fi
   shlibs=$(dpkg-deb --ctrl-tarfile "$runtime" | tar -xO ./shlibs)
   grep -q "^libvantorel ${VERSION%%.*} libvantorel${VERSION%%.*} " <<<"$shlibs" || fail "shlibs: $shlibs"
+  # ldconfig runs through the trigger; no maintainer script is left.
+  [ "$(dpkg-deb --ctrl-tarfile "$runtime" | tar -xO ./triggers)" = "activate-noawait ldconfig" ] || fail "triggers"
+  if dpkg-deb --ctrl-tarfile "$runtime" | tar -t | grep -Eq "postinst|postrm"; then fail "maintainer scripts"; fi
+  # The documentation package: changelog, the examples' sources, the HTML reference if built.
+  doc=$(echo "$WORK_DIR"/deb/libvantorel-doc_"$VERSION"_all.deb)
+  [ -f "$doc" ] || fail "no documentation package: $(ls "$WORK_DIR/deb")"
+  doc_files=$(dpkg-deb -c "$doc")
+  wanted=(/usr/share/doc/libvantorel-doc/changelog.gz /usr/share/doc/libvantorel-doc/examples/cpp_spectrum.cpp)
+  [ -f "$BUILD_DIR/reference/html/index.html" ] && wanted+=(/usr/share/doc/libvantorel-doc/html/index.html)
+  for f in "${wanted[@]}"; do grep -q "$f\$" <<<"$doc_files" || fail "$f not in $doc"; done
+  if command -v lintian >/dev/null; then
+    echo "== lintian"
+    lintian --fail-on error,warning "$runtime" "$dev" "$doc" 2>&1 | grep -v "root privileges" || true
+    lintian --fail-on error,warning "$runtime" "$dev" "$doc" >/dev/null 2>&1 || fail "lintian"
+  else
+    echo "== lintian is not installed: the packages are not checked"
+  fi
   root=$WORK_DIR/root
   dpkg -x "$runtime" "$root"
   dpkg -x "$dev" "$root"
   check_module -DMODE=elf -DTOOL="$NM" -DOBJDUMP="$OBJDUMP" -DSONAME="libvantorel.so.${VERSION%%.*}" \
     -DMODULE="$(find "$root" -name "libvantorel.so.$VERSION")"
+  grep -qx "prefix=/usr" "$(find "$root" -name vantorel.pc)" || fail "the packaged .pc file does not name /usr"
+  sysroot=$root
   cmake_consumer "$root/usr" "$WORK_DIR/deb-cmake" "${cross[@]}"
   expect_run "${emulator[@]}" "$WORK_DIR/deb-cmake/consumer"
   expect_static "${emulator[@]}" "$WORK_DIR/deb-cmake/embed_consumer"
   pkgconfig_static "$root/usr" "$WORK_DIR/deb-pc-static"
   expect_static "${emulator[@]}" "$WORK_DIR/deb-pc-static"
+  cpp_static "$root/usr" "$WORK_DIR/deb-cpp" "${emulator[*]}"
   pkgconfig_consumer "$root/usr" "$WORK_DIR/deb-pc"
   LD_LIBRARY_PATH=$(dirname "$(find "$root" -name "libvantorel.so.$VERSION")") expect_run "${emulator[@]}" "$WORK_DIR/deb-pc"
 else
@@ -168,7 +218,7 @@ else
   (cd "$WORK_DIR/unzipped" && "$CMAKE" -E tar xf "$zip")
   tree=$WORK_DIR/unzipped/$(basename "$zip" .zip)
   for f in bin/vantorel.dll lib/libvantorel.dll.a lib/libvantorel.a lib/vantorel.def include/vantorel.h \
-    include/vantorel_embed.h README.md LICENSE; do
+    include/vantorel_embed.h include/vantorel.hpp README.md LICENSE; do
     [ -f "$tree/$f" ] || fail "$f not in $(basename "$zip")"
   done
   check_module -DMODE=pe -DTOOL="$OBJDUMP" -DMODULE="$tree/bin/vantorel.dll"
@@ -189,6 +239,7 @@ else
   run_windows "$WORK_DIR/zip-pc/consumer.exe"
   pkgconfig_static "$tree" "$WORK_DIR/zip-pc/embed_consumer.exe"
   expect_static "$EMULATOR" "$WORK_DIR/zip-pc/embed_consumer.exe"
+  cpp_static "$tree" "$WORK_DIR/zip-pc/cpp_spectrum.exe" "$EMULATOR"
   # A host whose tools make their own import library from the .def.
   mkdir "$WORK_DIR/def"
   "$DLLTOOL" -d "$tree/lib/vantorel.def" -l "$WORK_DIR/def/vantorel-own.a"
