@@ -128,31 +128,38 @@ function fftOrder(n, fn, what) {
   return order;
 }
 
+// The floats of the CCS spectrum of N samples: bins 0..N/2, N + 2 floats (2 for N = 1).
+const spectrumLength = (n) => (n === 1 ? 2 : n + 2);
+
 /**
- * The spectrum of a real signal of N = 2^order samples in the CCS layout: N + 2 floats,
- * Re X[k] at 2k and Im X[k] at 2k + 1 for k = 0..N/2, unscaled.
+ * The spectrum of a real signal of N = 2^order samples in the CCS layout: N + 2 floats (2 for
+ * N = 1), Re X[k] at 2k and Im X[k] at 2k + 1 for k = 0..N/2, unscaled.
  */
 export function rfft(signal) {
   needFloats(signal, 'rfft', 'signal');
   const n = signal.length;
   const order = fftOrder(n, 'rfft', 'signal length');
-  return withBlocks('rfft', [(n + 2) * 4], (p) => {
+  return withBlocks('rfft', [spectrumLength(n) * 4], (p) => {
     put(p, signal);
     m._zelsRealFft(p, order, FFT_FORWARD);
     check();
-    return take(p, n + 2);
+    return take(p, spectrumLength(n));
   });
 }
 
 /**
- * The real signal of a CCS spectrum of N + 2 floats (N = 2^order), scaled by 1/N, so that
- * irfft(rfft(x)) gives x back up to rounding. Im X[0] and Im X[N/2] are not read.
+ * The real signal of a CCS spectrum of N + 2 floats (N = 2^order; 2 floats for N = 1),
+ * scaled by 1/N, so that irfft(rfft(x)) gives x back up to rounding. Im X[0] and Im X[N/2]
+ * are not read.
  */
 export function irfft(spectrum) {
   needFloats(spectrum, 'irfft', 'spectrum');
-  const n = spectrum.length - 2;
-  const order = fftOrder(n, 'irfft', 'spectrum length - 2');
-  return withBlocks('irfft', [(n + 2) * 4], (p) => {
+  const n = spectrum.length === 2 ? 1 : spectrum.length - 2;
+  const order = Math.log2(n);
+  if (!Number.isInteger(order) || order > MAX_FFT_ORDER || spectrumLength(n) !== spectrum.length) {
+    throw new RangeError(`irfft: spectrum must hold N + 2 floats for N = 2^order (2 to 2^${MAX_FFT_ORDER}) or 2 for N = 1, got ${spectrum.length}`);
+  }
+  return withBlocks('irfft', [spectrumLength(n) * 4], (p) => {
     put(p, spectrum);
     m._zelsCcsFft(p, order, FFT_INVERSE);
     check();

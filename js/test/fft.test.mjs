@@ -18,8 +18,7 @@ function naiveRealDft(x) {
     out[2 * k] = re;
     out[2 * k + 1] = k === 0 || 2 * k === n ? 0 : im;
   }
-  if (n === 1) out[1] = 0;
-  return out;
+  return n === 1 ? out.subarray(0, 2) : out;
 }
 
 test('rfft agrees with a naive DFT and irfft returns the signal', () => {
@@ -27,7 +26,7 @@ test('rfft agrees with a naive DFT and irfft returns the signal', () => {
     const x = randomFloats(1 << order, 17 + order);
     const spectrum = v.rfft(x);
     assert.ok(spectrum instanceof Float32Array);
-    assert.equal(spectrum.length, x.length + 2);
+    assert.equal(spectrum.length, order === 0 ? 2 : x.length + 2);
     assert.ok(relativeError(spectrum, naiveRealDft(x)) < 2e-6, `order ${order}`);
     assert.ok(relativeError(v.irfft(spectrum), x) < 2e-6, `order ${order}`);
   }
@@ -66,9 +65,10 @@ test('FFT arguments are checked before the module sees them', () => {
     [() => v.rfft(undefined), TypeError, /got undefined/],
     [() => v.rfft(new Float32Array(0)), RangeError, /power of two .* got 0/],
     [() => v.rfft(new Float32Array(12)), RangeError, /power of two .* got 12/],
-    [() => v.irfft(new Float32Array(5)), RangeError, /irfft: spectrum length - 2 must be a power of two .* got 3/],
-    [() => v.irfft(new Float32Array(2)), RangeError, /got 0/],
-    [() => v.irfft(new Float32Array(1)), RangeError, /got -1/],
+    [() => v.irfft(new Float32Array(5)), RangeError, /irfft: spectrum must hold N \+ 2 floats .* got 5/],
+    [() => v.irfft(new Float32Array(3)), RangeError, /got 3/],
+    [() => v.irfft(new Float32Array(1)), RangeError, /got 1/],
+    [() => v.irfft(new Float32Array(0)), RangeError, /got 0/],
     [() => v.irfft('x'), TypeError, /got string/],
   ];
   for (const [call, type, message] of cases) assert.throws(call, (e) => e instanceof type && message.test(e.message));
