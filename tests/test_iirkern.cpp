@@ -106,8 +106,8 @@ std::vector<Family> families() {
     f.push_back({"real neon", 1, realFilterReference, realFilterNeon});
     f.push_back({"complex neon", 2, complexFilterReference, complexFilterNeon});
 #elif defined(VANTOREL_WASM)
-    f.push_back({"real simd128", 1, realFilterReference, realFilterSse2});
-    f.push_back({"complex simd128", 2, complexFilterReference, complexFilterSse2});
+    f.push_back({"real simd128", 1, realFilterReference, realFilterSimd128});
+    f.push_back({"complex simd128", 2, complexFilterReference, complexFilterSimd128});
 #endif
     return f;
 }

@@ -4,10 +4,6 @@
 
 #include "core/pinned.h"
 
-#if defined(VANTOREL_WASM) && defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace vantorel {
 
 // One double; a * b and a + b take a as the first operand. Floats and doubles widen to it.
@@ -34,14 +30,6 @@ inline __m128d addPinned(__m128d a, __m128d b) {
     __asm__("addpd %1, %0" : "+x"(a) : "xm"(b));
     return a;
 }
-
-#elif defined(VANTOREL_WASM) && defined(__SSE2__)
-
-// The SSE2 kernels compiled for WebAssembly (emscripten's SSE2 headers): NaN results have no
-// fixed payload there, so the plain operations serve.
-inline __m128d mulPinned(__m128d a, __m128d b) { return _mm_mul_pd(a, b); }
-
-inline __m128d addPinned(__m128d a, __m128d b) { return _mm_add_pd(a, b); }
 
 #endif
 

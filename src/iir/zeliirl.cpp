@@ -382,8 +382,7 @@ constexpr IirKernels kNeon = {realFilterNeon, complexFilterNeon};
 
 constinit KernelChoice<IirKernels> choice{&kReference, nullptr, nullptr, nullptr, &kNeon};
 #elif defined(VANTOREL_WASM)
-// The SSE2 kernels, compiled to SIMD128 (see CMakeLists.txt).
-constexpr IirKernels kSimd128 = {realFilterSse2, complexFilterSse2};
+constexpr IirKernels kSimd128 = {realFilterSimd128, complexFilterSimd128};
 
 constinit KernelChoice<IirKernels> choice{&kReference, nullptr, nullptr, nullptr, nullptr, &kSimd128};
 #else

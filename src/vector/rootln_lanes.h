@@ -113,8 +113,8 @@ inline bool anySignBit(Quad q) { return wasm_i32x4_bitmask(q) != 0; }
 // [a_i, b_j, c_k, d_l]: two shuffles pick (a_i, b_j) and (c_k, d_l), a third joins them.
 template <int i, int j, int k, int l>
 inline Quad quad(Quad a, Quad b, Quad c, Quad d) {
-    return wasm_i64x2_shuffle(wasm_i32x4_shuffle(a, b, i, 4 + j, i, 4 + j), wasm_i32x4_shuffle(c, d, k, 4 + l, k, 4 + l),
-                              0, 2);
+    return wasm_i64x2_shuffle(wasm_i32x4_shuffle(a, b, i, 4 + j, i, 4 + j),
+                              wasm_i32x4_shuffle(c, d, k, 4 + l, k, 4 + l), 0, 2);
 }
 
 #endif

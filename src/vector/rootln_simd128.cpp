@@ -42,7 +42,9 @@ struct Simd128Ints {
     static W cmpeq(W x, W y) { return {wasm_i32x4_eq(x.a, y.a), wasm_i32x4_eq(x.b, y.b)}; }
     static W cmpgt(W x, W y) { return {wasm_i32x4_gt(x.a, y.a), wasm_i32x4_gt(x.b, y.b)}; }
     static W sub(W x, W y) { return {wasm_i32x4_sub(x.a, y.a), wasm_i32x4_sub(x.b, y.b)}; }
-    static W blend(W m, W x, W y) { return {wasm_v128_bitselect(x.a, y.a, m.a), wasm_v128_bitselect(x.b, y.b, m.b)}; }
+    static W blend(W m, W x, W y) {
+        return {wasm_v128_bitselect(x.a, y.a, m.a), wasm_v128_bitselect(x.b, y.b, m.b)};
+    }
     // Fractions below 2^23: the conversion is exact.
     static W toFloat(W x) { return {wasm_f32x4_convert_i32x4(x.a), wasm_f32x4_convert_i32x4(x.b)}; }
 };
@@ -58,13 +60,16 @@ struct Simd128Lanes {
     static V mul(V a, V b) { return {wasm_f64x2_mul(a.lo, b.lo), wasm_f64x2_mul(a.hi, b.hi)}; }
     static V div(V a, V b) { return {wasm_f64x2_div(a.lo, b.lo), wasm_f64x2_div(a.hi, b.hi)}; }
     static V widen(v128_t f) {
-        return {wasm_f64x2_promote_low_f32x4(f), wasm_f64x2_promote_low_f32x4(wasm_i32x4_shuffle(f, f, 2, 3, 2, 3))};
+        return {wasm_f64x2_promote_low_f32x4(f),
+                wasm_f64x2_promote_low_f32x4(wasm_i32x4_shuffle(f, f, 2, 3, 2, 3))};
     }
     static v128_t narrow(V v) {
-        return wasm_i64x2_shuffle(wasm_f32x4_demote_f64x2_zero(v.lo), wasm_f32x4_demote_f64x2_zero(v.hi), 0, 2);
+        return wasm_i64x2_shuffle(wasm_f32x4_demote_f64x2_zero(v.lo), wasm_f32x4_demote_f64x2_zero(v.hi), 0,
+                                  2);
     }
     static V fromInt(v128_t k) {
-        return {wasm_f64x2_convert_low_i32x4(k), wasm_f64x2_convert_low_i32x4(wasm_i32x4_shuffle(k, k, 2, 3, 2, 3))};
+        return {wasm_f64x2_convert_low_i32x4(k),
+                wasm_f64x2_convert_low_i32x4(wasm_i32x4_shuffle(k, k, 2, 3, 2, 3))};
     }
 };
 
