@@ -78,9 +78,27 @@ export class IirFilter extends Filter {
   readonly order: number;
 }
 
-/** A single-rate FIR filter y[n] = sum of taps[k] * x[n - k]; the state is the last taps.length - 1 inputs, oldest first. */
+/** The rate change of a FirFilter. */
+export interface FirRateOptions {
+  /** Interpolation factor U >= 1 (default 1). */
+  up?: number;
+  /** Decimation factor D >= 1 (default 1). */
+  down?: number;
+  /** Where input 0 lands on the U-times finer grid, 0 <= upPhase < U (default 0). */
+  upPhase?: number;
+  /** Where output 0 is taken on that grid, 0 <= downPhase < D (default 0). */
+  downPhase?: number;
+}
+
+/**
+ * An FIR filter y[n] = sum of taps[k] * x[n - k]; the state is the last taps.length - 1
+ * inputs, oldest first. With `up`/`down` it changes the rate by up / down in one pass (zero
+ * insertion, the filter, every down-th output kept, without the zeros' products): blocks
+ * hold a multiple of `down` inputs and give `up` outputs per `down` inputs, and the state is
+ * the last ceil(taps.length / up) inputs.
+ */
 export class FirFilter extends Filter {
-  constructor(taps: ArrayLike<number>);
+  constructor(taps: ArrayLike<number>, options?: FirRateOptions);
   readonly length: number;
   /** New coefficients of the same length; the state is kept. */
   setTaps(taps: ArrayLike<number>): void;

@@ -450,20 +450,36 @@ export class IirFilter extends IirObject {
 }
 
 /**
- * A single-rate FIR filter y[n] = sum over k of taps[k] * x[n - k]. The state is the last
- * taps.length - 1 inputs, oldest first.
+ * An FIR filter y[n] = sum over k of taps[k] * x[n - k]; the state is the last taps.length - 1
+ * inputs, oldest first.
+ *
+ * With options { up: U, down: D, upPhase, downPhase } it changes the rate by U / D in one
+ * pass: zero insertion to U times the rate (input q at point upPhase + q U), the filter at
+ * that rate and every D-th output kept (output i at point downPhase + i D), without the
+ * products of the inserted zeros. Blocks then hold a multiple of D inputs and give U outputs
+ * per D inputs; the state is the last ceil(taps.length / U) inputs, oldest first.
  */
 export class FirFilter extends Filter {
   #tapState;
   #delayState;
   #length;
+  #up;
+  #down;
+  #history;
 
-  constructor(taps) {
+  constructor(taps, options = {}) {
     const fn = 'FirFilter';
     const t = coefficients(taps, fn, 'taps');
     const n = t.length;
     if (n === 0) throw new RangeError(`${fn}: taps must hold at least one coefficient`);
     if (n > INT32_MAX) throw new RangeError(`${fn}: more than 2^31 - 1 taps`);
+    if (options === null || typeof options !== 'object') throw new TypeError(`${fn}: options must be an object, got ${describe(options)}`);
+    const { up = 1, down = 1, upPhase = 0, downPhase = 0 } = options;
+    needInteger(up, fn, 'up', 1, INT32_MAX);
+    needInteger(down, fn, 'down', 1, INT32_MAX);
+    needInteger(upPhase, fn, 'upPhase', 0, up - 1);
+    needInteger(downPhase, fn, 'downPhase', 0, down - 1);
+    const multiRate = up !== 1 || down !== 1 || upPhase !== 0 || downPhase !== 0;
     const block = alloc(FIR_TAP_STATE_BYTES + FIR_DELAY_STATE_BYTES + 8 * n, fn);
     const tapState = block;
     const delayState = block + FIR_TAP_STATE_BYTES;
@@ -471,6 +487,10 @@ export class FirFilter extends Filter {
     const delayLine = tapArray + 4 * n;
     put(tapArray, t);
     m._zelsFirlInit(tapArray, n, tapState);
+    if (multiRate) {
+      // upFactor, upPhase, downFactor, downPhase, multiRate: the record's fields 2 to 6.
+      m.HEAP32.set([up, upPhase, down, downPhase, 1], (tapState >> 2) + 2);
+    }
     m._zelsFirlInitDlyl(tapState, delayLine, delayState);
     m._zelsFirlSetDlyl(tapState, 0, delayState);
     try {
@@ -483,15 +503,41 @@ export class FirFilter extends Filter {
     this.#tapState = tapState;
     this.#delayState = delayState;
     this.#length = n;
+    this.#up = up;
+    this.#down = down;
+    this.#history = multiRate ? Math.ceil(n / up) : n - 1;
   }
 
   get length() {
     return this.#length;
   }
 
-  /** Filters one block; the last inputs carry over to the next block. */
+  /**
+   * Filters one block; the last inputs carry over to the next block. With a rate change the
+   * block holds a multiple of `down` inputs and the output `up` samples per `down` inputs.
+   */
   process(block, out) {
-    return this._run('process', block, out, (src, dst, n) => m._zelsbFirl(this.#tapState, this.#delayState, src, dst, n));
+    if (this.#up === 1 && this.#down === 1 && this.#history === this.#length - 1) {
+      return this._run('process', block, out, (src, dst, n) => m._zelsbFirl(this.#tapState, this.#delayState, src, dst, n));
+    }
+    this._live('process');
+    const fn = 'FirFilter.process';
+    needFloats(block, fn, 'block');
+    if (block.length % this.#down !== 0) {
+      throw new RangeError(`${fn}: block must hold a multiple of ${this.#down} inputs, got ${block.length}`);
+    }
+    const periods = block.length / this.#down;
+    const outputs = periods * this.#up;
+    if (outputs > INT32_MAX) throw new RangeError(`${fn}: ${outputs} outputs exceed 2^31 - 1`);
+    const result = needOutput(out, outputs, fn);
+    if (periods === 0) return result;
+    return withBlocks(fn, [block.length * 4, outputs * 4], (src, dst) => {
+      put(src, block);
+      m._zelsbFirl(this.#tapState, this.#delayState, src, dst, periods);
+      check();
+      result.set(m.HEAPF32.subarray(dst >> 2, (dst >> 2) + outputs));
+      return result;
+    });
   }
 
   /** New coefficients of the same length; the state is kept. */
@@ -516,15 +562,15 @@ export class FirFilter extends Filter {
   get state() {
     this._live('state');
     const line = m.HEAP32[this.#delayState >> 2];
-    return take(line, this.#length - 1).reverse();
+    return take(line, this.#history).reverse();
   }
 
   set state(history) {
     this._live('state');
     const fn = 'FirFilter.state';
     needFloats(history, fn, 'state');
-    if (history.length !== this.#length - 1) {
-      throw new RangeError(`${fn}: the state holds ${this.#length - 1} floats, got ${history.length}`);
+    if (history.length !== this.#history) {
+      throw new RangeError(`${fn}: the state holds ${this.#history} floats, got ${history.length}`);
     }
     if (history.length === 0) return;
     withBlocks(fn, [history.length * 4], (p) => {

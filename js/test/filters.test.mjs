@@ -116,6 +116,52 @@ test('FirFilter is a convolution, with its history oldest first and new taps bet
   single.dispose();
 });
 
+// The rate change as documented: input q at point upPhase + q U of the finer grid, output i
+// at g = downPhase + i D, y = sum of t[u + k U] x[q - k] with q the newest input at or
+// before g and u its distance from g; inputs before the signal are zero.
+function rateChangeReference(taps, x, U, D, upPhase, downPhase) {
+  const outputs = (x.length / D) * U;
+  const y = new Float64Array(outputs);
+  for (let i = 0; i < outputs; ++i) {
+    const g = downPhase + i * D;
+    const q = Math.floor((g - upPhase) / U);
+    const u = g - (upPhase + q * U);
+    for (let k = 0; u + k * U < taps.length; ++k) if (q - k >= 0 && q - k < x.length) y[i] += taps[u + k * U] * x[q - k];
+  }
+  return y;
+}
+
+test('FirFilter changes the rate by up / down in one pass, its state carrying across blocks', () => {
+  const taps = randomFloats(37, 11);
+  for (const [U, D, upPhase, downPhase] of [[3, 2, 1, 1], [2, 3, 0, 2], [1, 4, 0, 3], [5, 1, 4, 0], [160, 147, 7, 100]]) {
+    const x = randomFloats(D * 60, 12);
+    const f = new v.FirFilter(taps, { up: U, down: D, upPhase, downPhase });
+    const whole = f.process(x);
+    assert.equal(whole.length, 60 * U);
+    assert.ok(relativeError(whole, rateChangeReference(taps, x, U, D, upPhase, downPhase)) < 1e-6, `${U}/${D}`);
+    assert.equal(f.state.length, Math.ceil(37 / U));
+    const g = new v.FirFilter(taps, { up: U, down: D, upPhase, downPhase });
+    const first = g.process(x.subarray(0, D * 25));
+    const h = new v.FirFilter(taps, { up: U, down: D, upPhase, downPhase });
+    h.state = g.state;
+    const rest = h.process(x.subarray(D * 25));
+    assert.deepEqual(bits(Float32Array.from([...first, ...rest])), bits(whole), `${U}/${D} in two blocks`);
+    for (const filter of [f, g, h]) filter.dispose();
+  }
+  const fir = new v.FirFilter(taps, { up: 3, down: 2 });
+  for (const [call, type, message] of [
+    [() => fir.process(new Float32Array(5)), RangeError, /multiple of 2 inputs, got 5/],
+    [() => fir.process(new Float32Array(4), new Float32Array(5)), RangeError, /out must hold 6 floats, got 5/],
+    [() => new v.FirFilter(taps, { up: 0 }), RangeError, /up must be an integer from 1/],
+    [() => new v.FirFilter(taps, { up: 2, upPhase: 2 }), RangeError, /upPhase must be an integer from 0 to 1, got 2/],
+    [() => new v.FirFilter(taps, { down: 3, downPhase: -1 }), RangeError, /downPhase must be an integer from 0 to 2/],
+    [() => new v.FirFilter(taps, { down: '2' }), TypeError, /down must be a number/],
+    [() => new v.FirFilter(taps, 3), TypeError, /options must be an object, got number/],
+  ]) assert.throws(call, (e) => e instanceof type && message.test(e.message), String(message));
+  assert.equal(fir.process(new Float32Array(0)).length, 0);
+  fir.dispose();
+});
+
 test('a disposed filter refuses every call; dispose may be called twice', () => {
   const f = new v.BiquadFilter(sections);
   f.dispose();

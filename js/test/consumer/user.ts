@@ -10,6 +10,10 @@ const spectrum: Float32Array = rfft(x);
 const back: Float32Array = irfft(spectrum);
 const section: [number, number, number, number, number, number] = biquadDesign('peaking', 1000, 2, 48000, 6);
 const filters = [new BiquadFilter([section]), new IirFilter([1, 2, 1], [1, -0.5, 0.1]), new FirFilter(new Float32Array(8).fill(0.125))];
+const resampler = new FirFilter(new Float32Array(24).fill(1 / 24), { up: 3, down: 2, upPhase: 1 });
+const resampled: Float32Array = resampler.process(new Float32Array(8));
+resampler.dispose();
+if (resampled.length !== 12) throw new Error('rate');
 for (const f of filters) {
   const out: Float32Array = f.process(back, new Float32Array(back.length));
   f.state = f.state;
