@@ -65,8 +65,10 @@ declare abstract class Filter {
  * Samples go two at a time, so a different split into blocks may change the last bits.
  */
 export class BiquadFilter extends Filter {
-  constructor(sections: ArrayLike<number> | ArrayLike<number>[]);
+  constructor(sections: ArrayLike<number> | ArrayLike<number>[], options?: { complex?: boolean });
   readonly sections: number;
+  /** With { complex: true }: blocks of complex samples, interleaved (re, im), and a state of (re, im) pairs. */
+  readonly complex: boolean;
 }
 
 /**
@@ -74,8 +76,10 @@ export class BiquadFilter extends Filter {
  * and a is padded with zeros, a[0] must be nonzero. The state holds N floats.
  */
 export class IirFilter extends Filter {
-  constructor(b: ArrayLike<number>, a: ArrayLike<number>);
+  constructor(b: ArrayLike<number>, a: ArrayLike<number>, options?: { complex?: boolean });
   readonly order: number;
+  /** With { complex: true }: blocks of complex samples, interleaved (re, im), and a state of (re, im) pairs. */
+  readonly complex: boolean;
 }
 
 /** The rate change of a FirFilter. */

@@ -347,10 +347,13 @@ class Filter {
 
 // The library's IIR filter object: a record in module memory that owns its coefficient copy
 // and delay line from set-up to zelIirFree.
+// For complex samples (interleaved re, im) the real and imaginary parts are filtered apart
+// with the same real coefficients, and every delay value is a (re, im) pair.
 class IirObject extends Filter {
   #state;
+  #complex;
 
-  constructor(fn, taps, setUp) {
+  constructor(fn, taps, complex, setUp) {
     const state = alloc(IIR_STATE_BYTES, fn);
     m.HEAPU8.fill(0, state, state + IIR_STATE_BYTES);
     try {
@@ -369,35 +372,56 @@ class IirObject extends Filter {
       m._free(state);
     });
     this.#state = state;
+    this.#complex = complex;
+  }
+
+  /** Whether the filter takes complex samples, interleaved (re, im). */
+  get complex() {
+    return this.#complex;
   }
 
   /** Filters one block; the filter's state carries over to the next block. */
   process(block, out) {
-    return this._run('process', block, out, (src, dst, n) => m._zelsbIir(this.#state, src, dst, n));
+    if (!this.#complex) return this._run('process', block, out, (src, dst, n) => m._zelsbIir(this.#state, src, dst, n));
+    if (block instanceof Float32Array && block.length % 2 !== 0) {
+      throw new RangeError(`${this.constructor.name}.process: complex samples come as (re, im) pairs, got ${block.length} floats`);
+    }
+    return this._run('process', block, out, (src, dst, n) => m._zelcsbIir(this.#state, src, dst, n / 2));
+  }
+
+  // The delay line's floats: one per delay value, two for complex samples.
+  #stateLength() {
+    return m._vtlIirOrder(this.#state) * (this.#complex ? 2 : 1);
   }
 
   /** Clears the delay line: the next block starts from rest. */
   reset() {
     this._live('reset');
     const line = m._vtlIirDelayLine(this.#state);
-    const order = m._vtlIirOrder(this.#state);
-    m.HEAPF32.fill(0, line >> 2, (line >> 2) + order);
+    m.HEAPF32.fill(0, line >> 2, (line >> 2) + this.#stateLength());
   }
 
   /** A copy of the delay line. */
   get state() {
     this._live('state');
-    return take(m._vtlIirDelayLine(this.#state), m._vtlIirOrder(this.#state));
+    return take(m._vtlIirDelayLine(this.#state), this.#stateLength());
   }
 
   set state(values) {
     this._live('state');
     const fn = `${this.constructor.name}.state`;
     needFloats(values, fn, 'state');
-    const order = m._vtlIirOrder(this.#state);
-    if (values.length !== order) throw new RangeError(`${fn}: the state holds ${order} floats, got ${values.length}`);
+    const length = this.#stateLength();
+    if (values.length !== length) throw new RangeError(`${fn}: the state holds ${length} floats, got ${values.length}`);
     put(m._vtlIirDelayLine(this.#state), values);
   }
+}
+
+function complexOption(options, fn) {
+  if (options === null || typeof options !== 'object') throw new TypeError(`${fn}: options must be an object, got ${describe(options)}`);
+  const { complex = false } = options;
+  if (typeof complex !== 'boolean') throw new TypeError(`${fn}: complex must be a boolean, got ${describe(complex)}`);
+  return complex;
 }
 
 function needNonzero(value, fn, what) {
@@ -407,11 +431,13 @@ function needNonzero(value, fn, what) {
 /**
  * A cascade of biquad sections, given as 6 numbers per section: b0 b1 b2 a0 a1 a2 for
  * (b0 + b1 z^-1 + b2 z^-2) / (a0 + a1 z^-1 + a2 z^-2). Each section's b0 and a0 must be
- * nonzero. The state is w1, w2 of each section.
+ * nonzero. The state is w1, w2 of each section. With { complex: true } it filters complex
+ * samples, interleaved (re, im).
  */
 export class BiquadFilter extends IirObject {
-  constructor(sections) {
+  constructor(sections, options = {}) {
     const fn = 'BiquadFilter';
+    const complex = complexOption(options, fn);
     const flat = Array.isArray(sections) && sections.length > 0 && typeof sections[0] === 'object' ? sections.flat() : sections;
     const taps = coefficients(flat, fn, 'sections');
     if (taps.length === 0 || taps.length % 6 !== 0) {
@@ -423,18 +449,21 @@ export class BiquadFilter extends IirObject {
       needNonzero(taps[6 * s], fn, `b0 of section ${s}`);
       needNonzero(taps[6 * s + 3], fn, `a0 of section ${s}`);
     }
-    super(fn, taps, (p, state) => m._zelsIirInitBq(IIR_TYPE_DIRECT, p, numQuads, state));
+    const setUp = complex ? m._zelcsIirInitBq : m._zelsIirInitBq;
+    super(fn, taps, complex, (p, state) => setUp(IIR_TYPE_DIRECT, p, numQuads, state));
     this.sections = numQuads;
   }
 }
 
 /**
  * A direct-form IIR filter (b0 + b1 z^-1 + ... + bN z^-N) / (a0 + a1 z^-1 + ... + aN z^-N);
- * the shorter of b and a is padded with zeros. a[0] must be nonzero.
+ * the shorter of b and a is padded with zeros. a[0] must be nonzero. With { complex: true }
+ * it filters complex samples, interleaved (re, im).
  */
 export class IirFilter extends IirObject {
-  constructor(b, a) {
+  constructor(b, a, options = {}) {
     const fn = 'IirFilter';
+    const complex = complexOption(options, fn);
     const num = coefficients(b, fn, 'b');
     const den = coefficients(a, fn, 'a');
     if (den.length === 0) throw new RangeError(`${fn}: a must hold at least a[0]`);
@@ -444,7 +473,8 @@ export class IirFilter extends IirObject {
     const taps = new Float32Array(2 * order + 2);
     taps.set(num, 0);
     taps.set(den, order + 1);
-    super(fn, taps, (p, state) => m._zelsIirInit(IIR_TYPE_DIRECT, p, order, state));
+    const setUp = complex ? m._zelcsIirInit : m._zelsIirInit;
+    super(fn, taps, complex, (p, state) => setUp(IIR_TYPE_DIRECT, p, order, state));
     this.order = order;
   }
 }

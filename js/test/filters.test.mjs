@@ -162,6 +162,34 @@ test('FirFilter changes the rate by up / down in one pass, its state carrying ac
   fir.dispose();
 });
 
+test('complex filters treat the real and imaginary parts apart with the same coefficients', () => {
+  const z = randomFloats(2 * 1000, 13);
+  const re = z.filter((_, i) => i % 2 === 0);
+  const im = z.filter((_, i) => i % 2 === 1);
+  const make = [
+    (options) => new v.BiquadFilter(sections, options),
+    (options) => new v.IirFilter([0.02, 0.08, 0.12, 0.08, 0.02], [1, -1.6, 1.2, -0.45, 0.07], options),
+  ];
+  for (const create of make) {
+    const complex = create({ complex: true });
+    assert.equal(complex.complex, true);
+    const out = complex.process(z);
+    const realOnly = create({});
+    const wantRe = realOnly.process(re);
+    realOnly.reset();
+    const wantIm = realOnly.process(im);
+    assert.ok(relativeError(out.filter((_, i) => i % 2 === 0), wantRe) < 1e-6, complex.constructor.name);
+    assert.ok(relativeError(out.filter((_, i) => i % 2 === 1), wantIm) < 1e-6, complex.constructor.name);
+    assert.equal(complex.state.length, 2 * realOnly.state.length);
+    const next = create({ complex: true });
+    next.state = complex.state;
+    assert.deepEqual(bits(next.process(z.subarray(0, 200))), bits(complex.process(z.subarray(0, 200))));
+    assert.throws(() => complex.process(new Float32Array(3)), /complex samples come as \(re, im\) pairs, got 3 floats/);
+    assert.throws(() => create({ complex: 1 }), /complex must be a boolean, got number/);
+    for (const f of [complex, realOnly, next]) f.dispose();
+  }
+});
+
 test('a disposed filter refuses every call; dispose may be called twice', () => {
   const f = new v.BiquadFilter(sections);
   f.dispose();

@@ -14,6 +14,10 @@ const resampler = new FirFilter(new Float32Array(24).fill(1 / 24), { up: 3, down
 const resampled: Float32Array = resampler.process(new Float32Array(8));
 resampler.dispose();
 if (resampled.length !== 12) throw new Error('rate');
+const complexBiquad = new BiquadFilter([section], { complex: true });
+const complexOut: Float32Array = complexBiquad.process(new Float32Array(16));
+if (!complexBiquad.complex || complexOut.length !== 16) throw new Error('complex');
+complexBiquad.dispose();
 for (const f of filters) {
   const out: Float32Array = f.process(back, new Float32Array(back.length));
   f.state = f.state;
