@@ -11,15 +11,16 @@ export class VantorelError extends Error {
 /**
  * The spectrum of a real signal of N = 2^order samples (order 0 to 29) in the CCS layout:
  * N + 2 floats (2 for N = 1), Re X[k] at 2k and Im X[k] at 2k + 1 for k = 0..N/2, unscaled.
+ * Written into `out` when given (of that length), else into a new array.
  * @throws TypeError when signal is not a Float32Array; RangeError when its length is not a power of two.
  */
-export function rfft(signal: Float32Array): Float32Array;
+export function rfft(signal: Float32Array, out?: Float32Array): Float32Array;
 
 /**
  * The real signal of N samples from a CCS spectrum of N + 2 floats (2 for N = 1), scaled by 1/N:
  * irfft(rfft(x)) gives x back up to rounding. Im X[0] and Im X[N/2] are not read.
  */
-export function irfft(spectrum: Float32Array): Float32Array;
+export function irfft(spectrum: Float32Array, out?: Float32Array): Float32Array;
 
 /** |x[i]| as bit patterns: the sign bit cleared, NaN payloads kept. */
 export function abs(x: Float32Array): Float32Array;

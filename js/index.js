@@ -133,37 +133,42 @@ const spectrumLength = (n) => (n === 1 ? 2 : n + 2);
 
 /**
  * The spectrum of a real signal of N = 2^order samples in the CCS layout: N + 2 floats (2 for
- * N = 1), Re X[k] at 2k and Im X[k] at 2k + 1 for k = 0..N/2, unscaled.
+ * N = 1), Re X[k] at 2k and Im X[k] at 2k + 1 for k = 0..N/2, unscaled. Written into `out`
+ * when given (of that length), else into a new array.
  */
-export function rfft(signal) {
+export function rfft(signal, out) {
   needFloats(signal, 'rfft', 'signal');
   const n = signal.length;
   const order = fftOrder(n, 'rfft', 'signal length');
+  const result = needOutput(out, spectrumLength(n), 'rfft');
   return withBlocks('rfft', [spectrumLength(n) * 4], (p) => {
     put(p, signal);
     m._zelsRealFft(p, order, FFT_FORWARD);
     check();
-    return take(p, spectrumLength(n));
+    result.set(m.HEAPF32.subarray(p >> 2, (p >> 2) + result.length));
+    return result;
   });
 }
 
 /**
  * The real signal of a CCS spectrum of N + 2 floats (N = 2^order; 2 floats for N = 1),
  * scaled by 1/N, so that irfft(rfft(x)) gives x back up to rounding. Im X[0] and Im X[N/2]
- * are not read.
+ * are not read. Written into `out` when given (of N floats), else into a new array.
  */
-export function irfft(spectrum) {
+export function irfft(spectrum, out) {
   needFloats(spectrum, 'irfft', 'spectrum');
   const n = spectrum.length === 2 ? 1 : spectrum.length - 2;
   const order = Math.log2(n);
   if (!Number.isInteger(order) || order > MAX_FFT_ORDER || spectrumLength(n) !== spectrum.length) {
     throw new RangeError(`irfft: spectrum must hold N + 2 floats for N = 2^order (2 to 2^${MAX_FFT_ORDER}) or 2 for N = 1, got ${spectrum.length}`);
   }
+  const result = needOutput(out, n, 'irfft');
   return withBlocks('irfft', [spectrumLength(n) * 4], (p) => {
     put(p, spectrum);
     m._zelsCcsFft(p, order, FFT_INVERSE);
     check();
-    return take(p, n);
+    result.set(m.HEAPF32.subarray(p >> 2, (p >> 2) + n));
+    return result;
   });
 }
 

@@ -54,11 +54,12 @@ for (let order = 8; order <= 16; ++order) {
   const input = Float64Array.from(x);
   const output = f.createComplexArray();
   f.realTransform(output, input);
-  const ours = v.rfft(x);
+  const ours = v.rfft(x, new Float32Array(n + 2));
   for (let k = 0; k <= n / 2; ++k) {
     assert.ok(Math.abs(ours[2 * k] - output[2 * k]) < 1e-3 && Math.abs(ours[2 * k + 1] - output[2 * k + 1]) < 1e-3, `bin ${k}`);
   }
-  row('rfft', order, () => v.rfft(x), () => f.realTransform(output, input));
+  // Both write into arrays made beforehand, as a stream of transforms would.
+  row('rfft', order, () => v.rfft(x, ours), () => f.realTransform(output, input));
 }
 
 // The sections of bench/kernel_time.c: poles at radius 0.9 and 0.5.

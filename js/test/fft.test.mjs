@@ -53,9 +53,17 @@ test('rfft of a shifted impulse turns by the shift', () => {
   }
 });
 
-test('transforms give the same bits on every call', () => {
+test('transforms give the same bits on every call, into new arrays or the ones given', () => {
   const x = randomFloats(4096, 5);
-  assert.deepEqual(bits(v.rfft(x)), bits(v.rfft(x)));
+  const spectrum = v.rfft(x);
+  const out = new Float32Array(4098);
+  assert.equal(v.rfft(x, out), out);
+  assert.deepEqual(bits(out), bits(spectrum));
+  const back = new Float32Array(4096);
+  assert.equal(v.irfft(spectrum, back), back);
+  assert.deepEqual(bits(back), bits(v.irfft(spectrum)));
+  assert.throws(() => v.rfft(x, new Float32Array(4096)), /rfft: out must hold 4098 floats, got 4096/);
+  assert.throws(() => v.irfft(spectrum, [1]), /irfft: out must be a Float32Array, got Array/);
 });
 
 test('FFT arguments are checked before the module sees them', () => {
