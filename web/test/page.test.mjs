@@ -2,7 +2,8 @@
 // HTTP on 127.0.0.1): a generated WAV with three tones is opened with the page's file input;
 // the peaks the page detects must be the tones; a notch set while it plays must take one
 // away; a screenshot must show the tones as lines of the spectrogram; one block's spectrum,
-// computed by the module in the AudioWorklet, must have the native library's bits.
+// computed by the module in the AudioWorklet, must have the native library's bits. Then the
+// microphone (Chromium's fake capture device) through the same worklet.
 //   VANTOREL_PACKAGE=build/wasm/npm RFFT_BITS=build/linux/bin/rfft_bits WORK_DIR=... \
 //     node --test web/test/page.test.mjs
 import assert from 'node:assert/strict';
@@ -170,7 +171,9 @@ before(async () => {
   await waitFor('chromedriver', async () => fetch(`${driver}/status`).then((r) => r.ok, () => false));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${path.join(workDir, 'profile')}`,
-    '--autoplay-policy=no-user-gesture-required', '--window-size=1000,1000'];
+    '--autoplay-policy=no-user-gesture-required', '--window-size=1000,1000',
+    // The microphone: Chromium's own test source, granted without a prompt.
+    '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const created = await call('POST', '/session', {
     capabilities: { alwaysMatch: { browserName: 'chrome', 'goog:chromeOptions': { binary: chromium, args } } },
@@ -244,4 +247,19 @@ test('the page finds the tones of an opened WAV file, and loses one to a notch s
   console.log(`peaks: ${state.peaks.map((p) => p.frequency.toFixed(2)).join(', ')} Hz; after the notch: ` +
     `${notched.peaks.map((p) => p.frequency.toFixed(2)).join(', ')} Hz; block of ${state.block.length} samples: ` +
     `${native.length} spectrum floats equal to the native bits; screenshot ${path.join(workDir, 'page.png')}`);
+});
+
+test('the microphone runs through the same worklet', async () => {
+  await call('POST', s('/url'), { url: page });
+  const mic = await call('POST', s('/element'), { using: 'css selector', value: '#mic' });
+  await call('POST', s(`/element/${Object.values(mic)[0]}/click`), {});
+  // Chromium's test source beeps now and then: wait for a frame with a peak.
+  const state = await waitFor('a peak from the microphone', async () => {
+    const p = await script('return window.vantorelPage;');
+    assert.equal(p.error, null);
+    return p.peaks.length > 0 && p;
+  }, 20);
+  const status = await script("return document.getElementById('status').textContent;");
+  assert.match(status, /^Playing at \d+ Hz\.$/);
+  console.log(`microphone: ${state.frames} frames, peaks ${state.peaks.map((p) => p.frequency.toFixed(1)).join(', ')} Hz`);
 });
