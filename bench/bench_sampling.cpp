@@ -1,10 +1,13 @@
 // Up- and down-sampling against memcpy of the bytes they write, between 64-byte-aligned
 // arrays. Each benchmark checks once that it computes what it times.
 #include <benchmark/benchmark.h>
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "vantorel.h"
+
+void readWriteFloorAvx2(const float* src, ptrdiff_t outputs, ptrdiff_t F, float* dst);
 
 namespace {
 
@@ -51,6 +54,17 @@ void BM_DownSample_vantorel(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * (inputs / F) * 4);
 }
 
+// The floor of down-sampling (bench/floor_avx2.cpp): args factor, inputs read, as above.
+void BM_DownSampleFloor(benchmark::State& state) {
+    const ptrdiff_t F = state.range(0), inputs = state.range(1);
+    Floats src(inputs), dst(inputs / F);
+    for (auto _ : state) {
+        readWriteFloorAvx2(src.v, inputs / F, F, dst.v);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * (inputs / F) * 4);
+}
+
 // memcpy of range(0) bytes between two aligned arrays.
 void BM_Memcpy(benchmark::State& state) {
     const size_t bytes = static_cast<size_t>(state.range(0));
@@ -66,5 +80,6 @@ void BM_Memcpy(benchmark::State& state) {
 
 BENCHMARK(BM_UpSample_vantorel)->Args({4, 1 << 20})->Args({2, 4096});
 BENCHMARK(BM_DownSample_vantorel)->Args({4, 1 << 20})->Args({2, 4096});
+BENCHMARK(BM_DownSampleFloor)->Args({4, 1 << 20});
 BENCHMARK(BM_Memcpy)->Arg(2048)->Arg(4096)->Arg(1 << 20)->Arg(4 << 20);
 BENCHMARK_MAIN();

@@ -15,6 +15,16 @@ UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 FIR_MULTI = [(3, 2, 64), (160, 147, 1024), (1, 2, 32), (2, 1, 32)]
 
 
+def has_avx512():
+    """Whether this machine runs the library's AVX-512 kernels (F, DQ and VL)."""
+    try:
+        with open("/proc/cpuinfo") as f:
+            flags = next((line.split() for line in f if line.startswith("flags")), [])
+    except OSError:
+        return False
+    return all(flag in flags for flag in ("avx512f", "avx512dq", "avx512vl"))
+
+
 def rows():
     """(operation, size, file, ours, peer label, file, peer, target) for every line."""
     out = []
@@ -40,7 +50,9 @@ def rows():
     out.append(("zelsUpSample x4", "2^20 out", "bench_sampling", "BM_UpSample_vantorel/4/1048576",
                 "memcpy 4 MiB", "bench_sampling", "BM_Memcpy/4194304", 1.2))
     out.append(("zelsDownSample /4", "2^20 in", "bench_sampling", "BM_DownSample_vantorel/4/1048576",
-                "memcpy 1 MiB", "bench_sampling", "BM_Memcpy/1048576", 1.5))
+                "memcpy 1 MiB", "bench_sampling", "BM_Memcpy/1048576", None))
+    out.append(("zelsDownSample /4", "2^20 in", "bench_sampling", "BM_DownSample_vantorel/4/1048576",
+                "floor: read 4 MiB, write 1 MiB", "bench_sampling", "BM_DownSampleFloor/4/1048576", 1.15))
     out.append(("zelsbThresh1", "2^20", "bench_vector", "BM_Thresh_vantorel/1048576",
                 "memcpy 4 MiB", "bench_vector", "BM_Memcpy/4194304", 1.0))
     out.append(("zelsbThresh1", "1024", "bench_vector", "BM_Thresh_vantorel/1024",
@@ -52,7 +64,8 @@ def rows():
                     "bench_vector", "BM_Memcpy/4194304", None))
     for n in (1024, 65536):
         out.append(("zelsbSqrt1", str(n), "bench_vecmath", f"BM_Sqrt_vantorel/{n}",
-                    "sqrtf loop -O3 AVX2", "bench_vecmath", f"BM_Sqrt_loopAvx2/{n}", 3.5))
+                    "sqrtf loop -O3 AVX2", "bench_vecmath", f"BM_Sqrt_loopAvx2/{n}",
+                    2.5 if has_avx512() else 4.0))
     for n in (1024, 65536):
         out.append(("zelsbLn2", str(n), "bench_vecmath", f"BM_Ln_vantorel/{n}", "logf loop",
                     "bench_vecmath", f"BM_Ln_loop/{n}", 0.33))

@@ -161,7 +161,7 @@ void setDlyl(Input& in, World& w) {
     FUZZ_CHECK(w.dly.delayLoaded == (unchanged ? before.dly.delayLoaded : 1));
 }
 
-const Isa kVariants[] = {Isa::Scalar, Isa::Sse2, Isa::Avx2};
+const Isa kVariants[] = {Isa::Scalar, Isa::Sse2, Isa::Avx2, Isa::Avx512};
 
 void filter(Input& in, World& w) {
     const float* inSamps = maybeNull(in, w.in.data());
@@ -185,6 +185,7 @@ void filter(Input& in, World& w) {
     std::vector<uint32_t> wantOut, wantLine;
     for (Isa isa : kVariants) {
         if (isa == Isa::Avx2 && !cpuHasAvx2()) continue;
+        if (isa == Isa::Avx512 && !cpuHasAvx512()) continue;
         w.line.restore(before.arrays[2]);
         w.out.restore(before.arrays[5]);
         setFirKernels(isa);

@@ -72,7 +72,7 @@ int64_t coefficientCount(bool biquad, int32_t size) {
     return biquad ? 6 * int64_t{size} : 2 * int64_t{size} + 2;
 }
 
-const Isa kVariants[] = {Isa::Scalar, Isa::Sse2, Isa::Avx2};
+const Isa kVariants[] = {Isa::Scalar, Isa::Sse2, Isa::Avx2, Isa::Avx512};
 
 // A call that failed a check of its first group: exactly `count` reports, nothing touched.
 void expectRejected(int32_t count, const Snapshot& before, const World& w) {
@@ -151,6 +151,7 @@ void lowFilter(Input& in, World& w) {
     std::vector<uint32_t> wantOut, wantLine;
     for (Isa isa : kVariants) {
         if (isa == Isa::Avx2 && !cpuHasAvx2()) continue;
+        if (isa == Isa::Avx512 && !cpuHasAvx512()) continue;
         w.line.restore(before.arrays[2]);
         w.out.restore(before.arrays[4]);
         setIirKernels(isa);
@@ -248,6 +249,7 @@ void objectFilter(Input& in, World& w) {
     std::vector<float> wantLine;
     for (Isa isa : kVariants) {
         if (isa == Isa::Avx2 && !cpuHasAvx2()) continue;
+        if (isa == Isa::Avx512 && !cpuHasAvx512()) continue;
         std::copy(line.begin(), line.end(), s.dlySt.delayLine);
         w.out.restore(before.arrays[4]);
         setIirKernels(isa);

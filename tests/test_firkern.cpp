@@ -1,4 +1,4 @@
-// FIR filtering kernels: every SSE2 and AVX2 form against the scalar reference, bit for
+// FIR filtering kernels: every SSE2, AVX2 and AVX-512 form against the scalar reference, bit for
 // bit, directly and forced through zelsbFirl, over tap counts, lengths, offsets, splits
 // and special values.
 #include <stddef.h>
@@ -29,7 +29,12 @@ struct Variant {
     FirKernels kernels;
 };
 
-// The fast variants this machine runs.
+#if defined(VANTOREL_X86)
+const Variant kAvx512 = {
+    "avx512", Isa::Avx512, {firstStretchAvx512, pairedStretchAvx512, stridedSumsAvx512, groupSumsAvx2}};
+#endif
+
+// The fast variants this machine runs (see Avx512FormsAreTheOnesChosenHere for a visible skip).
 std::vector<Variant> fastFirVariants() {
     std::vector<Variant> v;
 #if defined(VANTOREL_X86)
@@ -37,6 +42,7 @@ std::vector<Variant> fastFirVariants() {
     if (cpuHasAvx2())
         v.push_back(
             {"avx2", Isa::Avx2, {firstStretchAvx2, pairedStretchAvx2, stridedSumsAvx2, groupSumsAvx2}});
+    if (cpuHasAvx512()) v.push_back(kAvx512);
 #elif defined(VANTOREL_ARM64)
     v.push_back({"neon", Isa::Neon, {firstStretchNeon, pairedStretchNeon, stridedSumsNeon, nullptr}});
 #elif defined(VANTOREL_WASM)
@@ -151,14 +157,15 @@ TEST(FirKernels, StridedSumsMatchTheReferenceBitForBit) {
         int32_t U, u, xStep, yStep;
     } rows[] = {{1, 0, 1, 1}, {1, 0, 2, 1}, {1, 0, 5, 1}, {2, 1, 1, 2},
                 {3, 2, 2, 3}, {4, 0, 3, 4}, {3, 1, 1, 1}};
-    const int32_t counts[] = {65, 100, 255};
+    // The longer counts end in every kind of tail of the two- to eight-lane blocks.
+    const int32_t counts[] = {65, 100, 111, 143, 191, 255};
     for (const Variant& v : fastFirVariants()) {
         for (Kind kind : kKinds) {
             for (const auto& r : rows) {
                 for (int32_t N = 1; N <= 70; ++N) {
                     const std::vector<uint32_t> taps = tapsOf(kind, N, 3000 + N);
                     const int32_t back = (N + r.U - 1) / r.U;
-                    for (int32_t count = 0; count <= 43; ++count) {
+                    for (int32_t count = 0; count <= 46; ++count) {
                         const int32_t c = count <= 40 ? count : counts[count - 41];
                         const size_t inOff = (N + c) % 4, outOff = (c / 3) % 4;
                         const size_t outLen = c == 0 ? 0 : (c - 1) * r.yStep + 1;
@@ -396,6 +403,17 @@ TEST_F(ForcedKernels, MultiRateFilteringIsTheSameWithEveryVariant) {
     }
     EXPECT_TRUE(reports().empty());
 }
+
+#if defined(VANTOREL_X86)
+TEST(FirKernels, Avx512FormsAreTheOnesChosenHere) {
+    // Where the CPU has AVX-512 the comparisons above include its forms, and the filter runs them.
+    VANTOREL_SKIP_UNLESS_CPU_RUNS(Isa::Avx512);
+    setFirKernels(bestIsa());
+    EXPECT_EQ(firKernels().pairedStretch, kAvx512.kernels.pairedStretch);
+    EXPECT_EQ(firKernels().stridedSums, kAvx512.kernels.stridedSums);
+    EXPECT_EQ(firKernels().firstStretch, kAvx512.kernels.firstStretch);
+}
+#endif
 
 TEST(FirKernels, TheStackWindowRefusesWhatDoesNotFit) {
     // History N - 1 plus count inputs must fit in the window's 1024 floats, without the

@@ -21,6 +21,7 @@
 #include "core/cpu.h"
 #include "iir/iirkern.h"
 #include "iir_reference.h"
+#include "variants.h"
 #include "vantorel.h"
 
 using namespace vantorel;
@@ -102,6 +103,7 @@ std::vector<Family> families() {
     f.push_back({"real sse2", 1, realFilterReference, realFilterSse2});
     f.push_back({"complex sse2", 2, complexFilterReference, complexFilterSse2});
     if (cpuHasAvx2()) f.push_back({"real avx2", 1, realFilterReference, realFilterAvx2});
+    if (cpuHasAvx512()) f.push_back({"real avx512", 1, realFilterReference, realFilterAvx512});
 #elif defined(VANTOREL_ARM64)
     f.push_back({"real neon", 1, realFilterReference, realFilterNeon});
     f.push_back({"complex neon", 2, complexFilterReference, complexFilterNeon});
@@ -249,6 +251,16 @@ TEST(IirKernels, NaNPayloadsFollowTheWrittenOperandOrder) {
 // Samples at positions past 2^30 (complex: float offsets past INT32_MAX): the last three
 // samples of a block of 2^30 + 2, reached by starting the kernels there on arrays placed so
 // that those positions fall on a small buffer. They match the same three samples at 0..2.
+#if defined(VANTOREL_X86)
+TEST(IirKernels, Avx512FormsAreTheOnesChosenHere) {
+    // Where the CPU has AVX-512 the comparisons above include its real-sample form, and the
+    // filters run it.
+    VANTOREL_SKIP_UNLESS_CPU_RUNS(Isa::Avx512);
+    setIirKernels(bestIsa());
+    EXPECT_EQ(iirKernels().real, &realFilterAvx512);
+}
+#endif
+
 TEST(IirKernels, SamplePositionsPastTwoToTheThirty) {
     if (sizeof(void*) < 8) GTEST_SKIP() << "positions past 2^30 complex samples need a 64-bit address space";
     const ptrdiff_t first = (ptrdiff_t{1} << 30) - 1;
@@ -278,10 +290,18 @@ TEST(IirKernels, SamplePositionsPastTwoToTheThirty) {
     }
 }
 
+std::vector<uint32_t> patternsOf(const std::vector<float>& v) {
+    std::vector<uint32_t> out;
+    for (float f : v) out.push_back(bits(f));
+    return out;
+}
+
 // A delay value that rounds to a subnormal float is kept as the reference keeps it, under
 // every SSE control word a host may set. With denormals-are-zero alone a stored subnormal,
 // widened again, reads as zero. One section b0 = 1e-10 on inputs 1e-30 .. 4e-30 leaves both
-// delay values subnormal: 4e-40 and 3e-40 unless flush-to-zero makes them zero.
+// delay values subnormal: 4e-40 and 3e-40 unless flush-to-zero makes them zero. Further
+// sections that pass their input on (b0 = a0 = 1) get subnormal delay values too, so that
+// cascades long enough for the four- and eight-section vectors face the same case.
 TEST(IirKernels, SubnormalDelayValuesUnderEveryControlWord) {
 #if defined(__SSE2__)
     const struct {
@@ -291,21 +311,29 @@ TEST(IirKernels, SubnormalDelayValuesUnderEveryControlWord) {
                  {0x1FC0u, 0x00045B0Au, 0x00034447u},
                  {0x9F80u, 0, 0},
                  {0x9FC0u, 0, 0}};
-    std::vector<float> taps{1e-10f, 0, 0, 1, 0, 0};
-    IirTapState tapSt{};
-    zelsIirlInitBq(IirTypeDirect, taps.data(), 1, &tapSt);
     const unsigned saved = _mm_getcsr();
-    for (const auto& w : words) {
-        for (const Family& f : families()) {
-            for (IirKernelFn kernel : {f.reference, f.fast}) {
-                std::vector<float> z(2 * f.channels, 0.0f), x, y(4 * f.channels);
-                for (float v : {1e-30f, 2e-30f, 3e-30f, 4e-30f}) x.insert(x.end(), f.channels, v);
-                _mm_setcsr(w.mxcsr);
-                kernel(tapSt, z.data(), x.data(), y.data(), 0, 4);
-                _mm_setcsr(saved);
-                for (size_t c = 0; c < f.channels; ++c) {
-                    EXPECT_EQ(bits(z[c]), w.w1) << f.name << " mxcsr " << std::hex << w.mxcsr;
-                    EXPECT_EQ(bits(z[f.channels + c]), w.w2) << f.name << " mxcsr " << std::hex << w.mxcsr;
+    for (const int32_t sections : {1, 8, 16}) {
+        std::vector<float> taps{1e-10f, 0, 0, 1, 0, 0};
+        for (int32_t s = 1; s < sections; ++s) taps.insert(taps.end(), {1, 0, 0, 1, 0, 0});
+        IirTapState tapSt{};
+        zelsIirlInitBq(IirTypeDirect, taps.data(), sections, &tapSt);
+        for (const auto& w : words) {
+            for (const Family& f : families()) {
+                std::vector<float> zWant;
+                for (IirKernelFn kernel : {f.reference, f.fast}) {
+                    std::vector<float> z(2 * sections * f.channels, 0.0f), x, y(4 * f.channels);
+                    for (float v : {1e-30f, 2e-30f, 3e-30f, 4e-30f}) x.insert(x.end(), f.channels, v);
+                    _mm_setcsr(w.mxcsr);
+                    kernel(tapSt, z.data(), x.data(), y.data(), 0, 4);
+                    _mm_setcsr(saved);
+                    for (size_t c = 0; c < f.channels; ++c) {
+                        EXPECT_EQ(bits(z[c]), w.w1) << f.name << " mxcsr " << std::hex << w.mxcsr;
+                        EXPECT_EQ(bits(z[f.channels + c]), w.w2)
+                            << f.name << " mxcsr " << std::hex << w.mxcsr;
+                    }
+                    if (kernel == f.reference) zWant = z;
+                    EXPECT_EQ(patternsOf(z), patternsOf(zWant))
+                        << f.name << " sections " << sections << " mxcsr " << std::hex << w.mxcsr;
                 }
             }
         }

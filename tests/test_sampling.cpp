@@ -199,14 +199,18 @@ TEST_F(SamplingChecks, DownSamplingCarriesItsPhaseAcrossAnySplit) {
 // Each variant forced, against outputs built from the definition: factors through every
 // permutation width and the wide runs (multiples of the vector width and not), every phase,
 // lengths across the block tails, buffer offsets 0..3, in place and apart.
-class SamplingVariants : public RecordingTest {
+// One instance per variant, skipped where the CPU lacks it.
+class SamplingVariants : public RecordingTest, public ::testing::WithParamInterface<Isa> {
   protected:
+    void SetUp() override {
+        RecordingTest::SetUp();
+        VANTOREL_SKIP_UNLESS_CPU_RUNS(GetParam());
+        setSamplingKernels(GetParam());
+    }
     void TearDown() override {
         setSamplingKernels(bestIsa());
         RecordingTest::TearDown();
     }
-
-    static std::vector<Isa> variants() { return everyVariant(); }
 
     static std::vector<int32_t> factors() {
         std::vector<int32_t> f;
@@ -232,31 +236,27 @@ class SamplingVariants : public RecordingTest {
     }
 };
 
-TEST_F(SamplingVariants, UpSamplingVariantsGiveTheDefinedOutputs) {
+TEST_P(SamplingVariants, UpSamplingVariantsGiveTheDefinedOutputs) {
     const std::vector<uint32_t> input = randomPatterns(333, 51);
-    for (const Isa isa : variants()) {
-        setSamplingKernels(isa);
-        for (const int32_t F : factors()) {
-            for (const int32_t p : phases(F)) {
-                for (const int32_t srcLen : lengths(F)) {
-                    std::vector<uint32_t> want(static_cast<size_t>(srcLen) * F, 0u);
-                    for (int32_t k = 0; k < srcLen; ++k) want[p + static_cast<size_t>(k) * F] = input[k];
-                    for (size_t offset = 0; offset < 4; ++offset) {
-                        for (const bool inPlace : {false, true}) {
-                            GuardedBuffer dst(want.size(), offset);
-                            dst.fill(std::vector<uint32_t>(want.size(), 0x7FC0DEADu));
-                            if (inPlace)
-                                dst.fill(std::vector<uint32_t>(input.begin(), input.begin() + srcLen));
-                            const float* src =
-                                inPlace ? dst.data() : reinterpret_cast<const float*>(input.data());
-                            int32_t dstLen = 0, phase = p;
-                            zelsUpSample(src, srcLen, dst.data(), &dstLen, F, &phase);
-                            ASSERT_EQ(dstLen, srcLen * F);
-                            ASSERT_EQ(dst.patterns(), want)
-                                << "isa " << int(isa) << " F " << F << " p " << p << " len " << srcLen << " @"
-                                << offset << (inPlace ? " in place" : "");
-                            ASSERT_TRUE(dst.guardIntact()) << "isa " << int(isa) << " F " << F;
-                        }
+    for (const int32_t F : factors()) {
+        for (const int32_t p : phases(F)) {
+            for (const int32_t srcLen : lengths(F)) {
+                std::vector<uint32_t> want(static_cast<size_t>(srcLen) * F, 0u);
+                for (int32_t k = 0; k < srcLen; ++k) want[p + static_cast<size_t>(k) * F] = input[k];
+                for (size_t offset = 0; offset < 4; ++offset) {
+                    for (const bool inPlace : {false, true}) {
+                        GuardedBuffer dst(want.size(), offset);
+                        dst.fill(std::vector<uint32_t>(want.size(), 0x7FC0DEADu));
+                        if (inPlace) dst.fill(std::vector<uint32_t>(input.begin(), input.begin() + srcLen));
+                        const float* src =
+                            inPlace ? dst.data() : reinterpret_cast<const float*>(input.data());
+                        int32_t dstLen = 0, phase = p;
+                        zelsUpSample(src, srcLen, dst.data(), &dstLen, F, &phase);
+                        ASSERT_EQ(dstLen, srcLen * F);
+                        ASSERT_EQ(dst.patterns(), want)
+                            << isaName(GetParam()) << " F " << F << " p " << p << " len " << srcLen << " @"
+                            << offset << (inPlace ? " in place" : "");
+                        ASSERT_TRUE(dst.guardIntact()) << isaName(GetParam()) << " F " << F;
                     }
                 }
             }
@@ -265,42 +265,40 @@ TEST_F(SamplingVariants, UpSamplingVariantsGiveTheDefinedOutputs) {
     EXPECT_TRUE(reports().empty());
 }
 
-TEST_F(SamplingVariants, DownSamplingVariantsGiveTheDefinedOutputs) {
+TEST_P(SamplingVariants, DownSamplingVariantsGiveTheDefinedOutputs) {
     const std::vector<uint32_t> input = randomPatterns(40000, 52);
-    for (const Isa isa : variants()) {
-        setSamplingKernels(isa);
-        for (const int32_t F : factors()) {
-            for (const int32_t p : phases(F)) {
-                // Every length to 40, then around one and two blocks of eight outputs and beyond.
-                std::vector<int32_t> lens;
-                for (int32_t len = 1; len <= 40; ++len) lens.push_back(len);
-                for (int32_t len : {8 * F - 1, 8 * F, 8 * F + 1, 16 * F + p, 16 * F + p + 1, 37 * F + 5})
-                    lens.push_back(len);
-                for (const int32_t srcLen : lens) {
-                    std::vector<uint32_t> want;
-                    for (int64_t j = p; j < srcLen; j += F) want.push_back(input[j]);
-                    const int32_t phaseAfter =
-                        static_cast<int32_t>(p + static_cast<int64_t>(want.size()) * F - srcLen);
-                    for (size_t offset = 0; offset < 4; offset += 3) {
-                        for (const bool inPlace : {false, true}) {
-                            GuardedBuffer dst(srcLen, offset);
-                            const std::vector<uint32_t> block(input.begin(), input.begin() + srcLen);
-                            dst.fill(inPlace ? block : std::vector<uint32_t>(srcLen, 0x7FC0DEADu));
-                            const float* src =
-                                inPlace ? dst.data() : reinterpret_cast<const float*>(input.data());
-                            int32_t dstLen = -1, phase = p;
-                            zelsDownSample(src, srcLen, dst.data(), &dstLen, F, &phase);
-                            ASSERT_EQ(dstLen, static_cast<int32_t>(want.size()));
-                            ASSERT_EQ(phase, phaseAfter);
-                            // Beyond the outputs the buffer keeps what it held.
-                            std::vector<uint32_t> expected =
-                                inPlace ? block : std::vector<uint32_t>(srcLen, 0x7FC0DEADu);
-                            std::copy(want.begin(), want.end(), expected.begin());
-                            ASSERT_EQ(dst.patterns(), expected)
-                                << "isa " << int(isa) << " F " << F << " p " << p << " len " << srcLen << " @"
-                                << offset << (inPlace ? " in place" : "");
-                            ASSERT_TRUE(dst.guardIntact());
-                        }
+    for (const int32_t F : factors()) {
+        for (const int32_t p : phases(F)) {
+            // Every length to 40, then around one and two blocks of eight or sixteen outputs and beyond.
+            std::vector<int32_t> lens;
+            for (int32_t len = 1; len <= 40; ++len) lens.push_back(len);
+            for (int32_t len : {8 * F - 1, 8 * F, 8 * F + 1, 16 * F - 1, 16 * F + p, 16 * F + p + 1,
+                                32 * F + p, 37 * F + 5})
+                lens.push_back(len);
+            for (const int32_t srcLen : lens) {
+                std::vector<uint32_t> want;
+                for (int64_t j = p; j < srcLen; j += F) want.push_back(input[j]);
+                const int32_t phaseAfter =
+                    static_cast<int32_t>(p + static_cast<int64_t>(want.size()) * F - srcLen);
+                for (size_t offset = 0; offset < 4; offset += 3) {
+                    for (const bool inPlace : {false, true}) {
+                        GuardedBuffer dst(srcLen, offset);
+                        const std::vector<uint32_t> block(input.begin(), input.begin() + srcLen);
+                        dst.fill(inPlace ? block : std::vector<uint32_t>(srcLen, 0x7FC0DEADu));
+                        const float* src =
+                            inPlace ? dst.data() : reinterpret_cast<const float*>(input.data());
+                        int32_t dstLen = -1, phase = p;
+                        zelsDownSample(src, srcLen, dst.data(), &dstLen, F, &phase);
+                        ASSERT_EQ(dstLen, static_cast<int32_t>(want.size()));
+                        ASSERT_EQ(phase, phaseAfter);
+                        // Beyond the outputs the buffer keeps what it held.
+                        std::vector<uint32_t> expected =
+                            inPlace ? block : std::vector<uint32_t>(srcLen, 0x7FC0DEADu);
+                        std::copy(want.begin(), want.end(), expected.begin());
+                        ASSERT_EQ(dst.patterns(), expected)
+                            << isaName(GetParam()) << " F " << F << " p " << p << " len " << srcLen << " @"
+                            << offset << (inPlace ? " in place" : "");
+                        ASSERT_TRUE(dst.guardIntact());
                     }
                 }
             }
@@ -308,3 +306,5 @@ TEST_F(SamplingVariants, DownSamplingVariantsGiveTheDefinedOutputs) {
     }
     EXPECT_TRUE(reports().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, SamplingVariants, referenceAndFastIsas(), isaParamName);

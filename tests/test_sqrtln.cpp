@@ -489,8 +489,13 @@ TEST_F(SqrtLn, LnRestoresTheCallersControlAfterAFailedCheck) {
 
 // Each fast variant forced against the scalar reference through the operations themselves,
 // so that the lone elements and the negative report are compared too.
-class SqrtLnKernels : public RecordingTest {
+// One instance per fast variant, skipped where the CPU lacks it.
+class SqrtLnKernels : public RecordingTest, public ::testing::WithParamInterface<Isa> {
   protected:
+    void SetUp() override {
+        RecordingTest::SetUp();
+        VANTOREL_SKIP_UNLESS_CPU_RUNS(GetParam());
+    }
     void TearDown() override {
         setRootLnKernels(bestIsa());
         RecordingTest::TearDown();
@@ -554,7 +559,7 @@ std::vector<size_t> kernelLengths() {
     return lengths;
 }
 
-TEST_F(SqrtLnKernels, SqrtVariantsMatchTheReferenceBitForBit) {
+TEST_P(SqrtLnKernels, SqrtVariantsMatchTheReferenceBitForBit) {
     const std::vector<uint32_t> mixed = kernelPatterns(65538, 41);
     std::vector<uint32_t> positive = kernelPatterns(65538, 42);
     for (auto& p : positive) p &= 0x7FFFFFFFu;
@@ -570,18 +575,16 @@ TEST_F(SqrtLnKernels, SqrtVariantsMatchTheReferenceBitForBit) {
             for (size_t offset = 0; offset < (len > 100 ? 2u : 4u); ++offset) {
                 const Run want = sqrtWith(Isa::Scalar, in, len, offset);
                 ASSERT_TRUE(want.guardsIntact);
-                for (const Isa isa : fastVariants()) {
-                    const Run got = sqrtWith(isa, in, len, offset);
-                    ASSERT_EQ(got.out, want.out) << "isa " << int(isa) << " len " << len << " @" << offset;
-                    ASSERT_EQ(got.reports, want.reports) << "isa " << int(isa) << " len " << len;
-                    ASSERT_TRUE(got.guardsIntact) << "isa " << int(isa) << " len " << len << " @" << offset;
-                }
+                const Run got = sqrtWith(GetParam(), in, len, offset);
+                ASSERT_EQ(got.out, want.out) << "len " << len << " @" << offset;
+                ASSERT_EQ(got.reports, want.reports) << "len " << len;
+                ASSERT_TRUE(got.guardsIntact) << "len " << len << " @" << offset;
             }
         }
     }
 }
 
-TEST_F(SqrtLnKernels, LnVariantsMatchTheReferenceBitForBit) {
+TEST_P(SqrtLnKernels, LnVariantsMatchTheReferenceBitForBit) {
     const std::vector<uint32_t> in = kernelPatterns(65538, 43);
     for (const size_t len : kernelLengths()) {
         for (size_t offset = 0; offset < (len > 100 ? 2u : 4u); ++offset) {
@@ -589,19 +592,16 @@ TEST_F(SqrtLnKernels, LnVariantsMatchTheReferenceBitForBit) {
                 const Run want = lnWith(Isa::Scalar, in, len, offset, inPlace);
                 ASSERT_TRUE(want.guardsIntact);
                 ASSERT_TRUE(want.reports.empty());
-                for (const Isa isa : fastVariants()) {
-                    const Run got = lnWith(isa, in, len, offset, inPlace);
-                    ASSERT_EQ(got.out, want.out)
-                        << "isa " << int(isa) << " len " << len << " @" << offset << " in place " << inPlace;
-                    ASSERT_TRUE(got.reports.empty());
-                    ASSERT_TRUE(got.guardsIntact) << "isa " << int(isa) << " len " << len << " @" << offset;
-                }
+                const Run got = lnWith(GetParam(), in, len, offset, inPlace);
+                ASSERT_EQ(got.out, want.out) << "len " << len << " @" << offset << " in place " << inPlace;
+                ASSERT_TRUE(got.reports.empty());
+                ASSERT_TRUE(got.guardsIntact) << "len " << len << " @" << offset;
             }
         }
     }
 }
 
-TEST_F(SqrtLnKernels, GroupsAndPairsNeverComputeWithANaN) {
+TEST_P(SqrtLnKernels, GroupsAndPairsNeverComputeWithANaN) {
     // Every sign and exponent field with fractions at both ends and in between, NaNs and
     // infinities included: the group roots and pair logarithms come out finite (or as the
     // logarithm's fixed patterns), so no product or sum ever meets a NaN and the order of
@@ -615,7 +615,7 @@ TEST_F(SqrtLnKernels, GroupsAndPairsNeverComputeWithANaN) {
     std::shuffle(in.begin(), in.end(), rng);
     in.resize(in.size() - in.size() % 6);
     const auto finite = [](uint32_t p) { return (p & 0x7F800000u) != 0x7F800000u; };
-    for (const Isa isa : everyVariant()) {
+    for (const Isa isa : {Isa::Scalar, GetParam()}) {
         const Run roots = sqrtWith(isa, in, in.size(), 0);
         const Run logs = lnWith(isa, in, in.size(), 0, false);
         for (size_t i = 0; i < in.size(); ++i) {
@@ -628,28 +628,26 @@ TEST_F(SqrtLnKernels, GroupsAndPairsNeverComputeWithANaN) {
     }
 }
 
-TEST_F(SqrtLnKernels, BlockSplitsAtGroupAndPairBoundariesMatchOneCall) {
+TEST_P(SqrtLnKernels, BlockSplitsAtGroupAndPairBoundariesMatchOneCall) {
     const std::vector<uint32_t> in = kernelPatterns(2003, 44);
-    for (const Isa isa : fastVariants()) {
-        setRootLnKernels(isa);
-        std::vector<float> whole = asFloats(in), halves = asFloats(in);
-        zelsbSqrt1(whole.data(), 2003);
-        zelsbSqrt1(halves.data(), 3 * 333);
-        zelsbSqrt1(halves.data() + 3 * 333, 2003 - 3 * 333);
-        EXPECT_EQ(asPatterns(halves), asPatterns(whole)) << int(isa);
+    setRootLnKernels(GetParam());
+    std::vector<float> whole = asFloats(in), halves = asFloats(in);
+    zelsbSqrt1(whole.data(), 2003);
+    zelsbSqrt1(halves.data(), 3 * 333);
+    zelsbSqrt1(halves.data() + 3 * 333, 2003 - 3 * 333);
+    EXPECT_EQ(asPatterns(halves), asPatterns(whole));
 
-        const std::vector<float> src = asFloats(in);
-        std::vector<float> lnWhole(2003), lnHalves(2003);
-        zelsbLn2(src.data(), lnWhole.data(), 2003);
-        zelsbLn2(src.data(), lnHalves.data(), 2 * 501);
-        zelsbLn2(src.data() + 2 * 501, lnHalves.data() + 2 * 501, 2003 - 2 * 501);
-        EXPECT_EQ(asPatterns(lnHalves), asPatterns(lnWhole)) << int(isa);
-    }
+    const std::vector<float> src = asFloats(in);
+    std::vector<float> lnWhole(2003), lnHalves(2003);
+    zelsbLn2(src.data(), lnWhole.data(), 2003);
+    zelsbLn2(src.data(), lnHalves.data(), 2 * 501);
+    zelsbLn2(src.data() + 2 * 501, lnHalves.data() + 2 * 501, 2003 - 2 * 501);
+    EXPECT_EQ(asPatterns(lnHalves), asPatterns(lnWhole));
 }
 
 #if defined(VANTOREL_X86) || defined(VANTOREL_ARM64)
 
-TEST_F(SqrtLnKernels, SqrtVariantsMatchTheReferenceUnderTheCallersRounding) {
+TEST_P(SqrtLnKernels, SqrtVariantsMatchTheReferenceUnderTheCallersRounding) {
     // The square root runs in the caller's setting: toward zero with flush-to-zero and
     // denormals-are-zero, every exception masked, and toward +inf.
     const std::vector<uint32_t> in = kernelPatterns(997, 45);
@@ -658,15 +656,35 @@ TEST_F(SqrtLnKernels, SqrtVariantsMatchTheReferenceUnderTheCallersRounding) {
         for (const size_t len : {995u, 996u, 997u}) {
             writeFpControl(control);
             const Run want = sqrtWith(Isa::Scalar, in, len, 1);
-            std::vector<Run> got;
-            for (const Isa isa : fastVariants()) got.push_back(sqrtWith(isa, in, len, 1));
+            const Run got = sqrtWith(GetParam(), in, len, 1);
             writeFpControl(caller);
-            for (const Run& run : got) EXPECT_EQ(run.out, want.out) << " len " << len;
+            EXPECT_EQ(got.out, want.out) << " len " << len;
         }
     }
 }
 
 #endif
+
+TEST_P(SqrtLnKernels, SqrtMatchesTheReferenceForEveryFractionOfTwoExponents) {
+    // The seed, both Heron steps and the group product depend on the fraction alone, and the
+    // scaling on the exponent's lowest bit: every fraction with an even and an odd exponent, in
+    // groups that mix neighbouring fractions, covers each element's arithmetic completely (the
+    // fused seed a * m + b included).
+    std::vector<uint32_t> in;
+    for (const uint32_t high : {0x3F800000u, 0x40000000u})
+        for (uint32_t F = 0; F < 0x800000u; ++F) in.push_back(high | F);
+    std::vector<float> want = asFloats(in), got = asFloats(in);
+    const int32_t len = static_cast<int32_t>(in.size());
+    setRootLnKernels(Isa::Scalar);
+    zelsbSqrt1(want.data(), len);
+    setRootLnKernels(GetParam());
+    zelsbSqrt1(got.data(), len);
+    ASSERT_EQ(asPatterns(got), asPatterns(want));
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, SqrtLnKernels, fastIsas(), isaParamName);
+// Targets without fast variants have no instance.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SqrtLnKernels);
 
 TEST(SqrtLnDefaultMode, ANegativeElementEndsTheProcess) {
     chooseDeathTestStyle();

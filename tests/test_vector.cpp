@@ -278,7 +278,11 @@ void VectorKernels::compareWithReference(const std::vector<Isa>& fast) {
     EXPECT_TRUE(reports().empty());
 }
 
-TEST_F(VectorKernels, FastFormsMatchTheScalarReferenceBitForBit) { compareWithReference(fastVariants()); }
+TEST_F(VectorKernels, FastFormsMatchTheScalarReferenceBitForBit) {
+    std::vector<Isa> fast = fastVariants();
+    std::erase(fast, Isa::Avx512);  // compared below, or skipped there with the reason
+    compareWithReference(fast);
+}
 
 TEST_F(VectorKernels, Avx512FormsMatchTheScalarReferenceBitForBit) {
     VANTOREL_SKIP_WITHOUT_AVX512();

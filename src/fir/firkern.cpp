@@ -96,14 +96,19 @@ void firstStretchAvx2(const float* t, int32_t N, float* d, const float* x, float
     firstStretchWindowed(stridedSumsAvx2, t, N, d, x, y, count);
 }
 
+void firstStretchAvx512(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count) {
+    firstStretchWindowed(stridedSumsAvx512, t, N, d, x, y, count);
+}
+
 namespace {
 
 constexpr FirKernels kReference = {firstStretchReference, pairedStretchReference, stridedSumsReference,
                                    nullptr};
 constexpr FirKernels kSse2 = {firstStretchSse2, pairedStretchSse2, stridedSumsSse2, nullptr};
 constexpr FirKernels kAvx2 = {firstStretchAvx2, pairedStretchAvx2, stridedSumsAvx2, groupSumsAvx2};
+constexpr FirKernels kAvx512 = {firstStretchAvx512, pairedStretchAvx512, stridedSumsAvx512, groupSumsAvx2};
 
-constinit KernelChoice<FirKernels> choice{&kReference, &kSse2, &kAvx2};
+constinit KernelChoice<FirKernels> choice{&kReference, &kSse2, &kAvx2, &kAvx512};
 
 }  // namespace
 

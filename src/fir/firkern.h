@@ -1,4 +1,4 @@
-// Kernels of FIR block filtering: the scalar references, their SSE2 and AVX2 forms, and
+// Kernels of FIR block filtering: the scalar references, their SSE2, AVX2 and AVX-512 forms, and
 // the run-time choice between them.
 #pragma once
 
@@ -37,6 +37,7 @@ void firstStretchSse2(const float* t, int32_t N, float* d, const float* x, float
 void firstStretchAvx2(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
 void firstStretchNeon(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
 void firstStretchSimd128(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
+void firstStretchAvx512(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
 
 // The paired outputs y[0..count-1] (count even) of a single-rate filter with N >= 2 taps,
 // x the input at output 0 with at least N - 1 samples before it: pairedSums for each pair.
@@ -46,6 +47,7 @@ void pairedStretchSse2(const float* t, int32_t N, const float* x, float* y, int3
 void pairedStretchAvx2(const float* t, int32_t N, const float* x, float* y, int32_t count);
 void pairedStretchNeon(const float* t, int32_t N, const float* x, float* y, int32_t count);
 void pairedStretchSimd128(const float* t, int32_t N, const float* x, float* y, int32_t count);
+void pairedStretchAvx512(const float* t, int32_t N, const float* x, float* y, int32_t count);
 
 // y[j*yStep] = sequentialSum(t, N, U, u, x + j*xStep, -1) for j < count: multi-rate outputs
 // of one polyphase branch u, their newest samples xStep apart in the input.
@@ -61,6 +63,8 @@ void stridedSumsNeon(const float* t, int32_t N, int32_t U, int32_t u, const floa
                      float* y, ptrdiff_t yStep, int64_t count);
 void stridedSumsSimd128(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
                         float* y, ptrdiff_t yStep, int64_t count);
+void stridedSumsAvx512(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
+                       float* y, ptrdiff_t yStep, int64_t count);
 
 // Four neighbouring multi-rate outputs side by side, over `count` periods: lane m has the
 // polyphase branch u[m] and, in period j, its newest sample at x + newest[m] + j*xStep, and
@@ -83,11 +87,12 @@ struct FirKernels {
     GroupSumsFn groupSums;  // null where no fast form exists: lanes go branch by branch
 };
 
-// The kernels zelsbFirl runs: chosen on first use from the CPU (Avx2 where it has it, else Sse2).
+// The kernels zelsbFirl runs: chosen on first use from the CPU (the widest of Avx512, Avx2 and
+// Sse2 it has).
 const FirKernels& firKernels();
 
 // Makes zelsbFirl run the given variant from now on (tests use it to force each one);
-// Avx2 must only be chosen where cpuHasAvx2().
+// Avx2 must only be chosen where cpuHasAvx2(), Avx512 where cpuHasAvx512().
 void setFirKernels(Isa isa);
 
 }  // namespace vantorel

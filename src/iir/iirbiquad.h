@@ -32,11 +32,12 @@ using VectorTicksFn = void (*)(Pipeline& p, ptrdiff_t Q, float G, const float* x
                                ptrdiff_t tEnd);
 
 // The vector ticks of each form for a Q-section cascade (1 <= Q <= kPipelinedSections); the
-// AVX2 form hands short cascades to the SSE2 ticks.
+// AVX2 form hands short cascades to the SSE2 ticks, the AVX-512 form to the AVX2 ones.
 VectorTicksFn vectorTicksSse2(ptrdiff_t Q);
 VectorTicksFn vectorTicksAvx2(ptrdiff_t Q);
 VectorTicksFn vectorTicksNeon(ptrdiff_t Q);
 VectorTicksFn vectorTicksSimd128(ptrdiff_t Q);
+VectorTicksFn vectorTicksAvx512(ptrdiff_t Q);
 
 // Samples first..end-1 through the tap state's biquad cascade with the given vector ticks, or
 // through the reference where the cascade is not pipelined (direct forms, no section, more

@@ -21,11 +21,13 @@ void realFilterReference(const IirTapState& tapSt, float* z, const float* in, fl
 void complexFilterReference(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
                             ptrdiff_t end);
 // Biquad cascades of up to kPipelinedSections sections run as a pipeline across sections,
-// two (SSE2) or four (AVX2) to a vector; every other path is the reference's.
+// two (SSE2), four (AVX2) or eight (AVX-512) to a vector; every other path is the reference's.
 void realFilterSse2(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
                     ptrdiff_t end);
 void realFilterAvx2(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
                     ptrdiff_t end);
+void realFilterAvx512(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
+                      ptrdiff_t end);
 void complexFilterSse2(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
                        ptrdiff_t end);
 // The same two forms in NEON lanes (two sections, or the real and imaginary part, to a
@@ -46,12 +48,12 @@ struct IirKernels {
     IirKernelFn complex;
 };
 
-// The kernels zelsbIirl and zelcsbIirl run: chosen on first use from the CPU (Avx2 where it
-// has it, else Sse2).
+// The kernels zelsbIirl and zelcsbIirl run: chosen on first use from the CPU (the widest of
+// Avx512, Avx2 and Sse2 it has).
 const IirKernels& iirKernels();
 
 // Makes the block kernels run the given variant from now on (Scalar: the references; the
-// complex samples have no AVX2 form and run the SSE2 one).
+// complex samples have no AVX2 or AVX-512 form and run the SSE2 one).
 void setIirKernels(Isa isa);
 
 }  // namespace vantorel

@@ -375,8 +375,9 @@ constexpr IirKernels kReference = {realFilterReference, complexFilterReference};
 #if defined(VANTOREL_X86)
 constexpr IirKernels kSse2 = {realFilterSse2, complexFilterSse2};
 constexpr IirKernels kAvx2 = {realFilterAvx2, complexFilterSse2};
+constexpr IirKernels kAvx512 = {realFilterAvx512, complexFilterSse2};
 
-constinit KernelChoice<IirKernels> choice{&kReference, &kSse2, &kAvx2};
+constinit KernelChoice<IirKernels> choice{&kReference, &kSse2, &kAvx2, &kAvx512};
 #elif defined(VANTOREL_ARM64)
 constexpr IirKernels kNeon = {realFilterNeon, complexFilterNeon};
 

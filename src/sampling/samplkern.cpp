@@ -43,8 +43,9 @@ constexpr SamplingKernels kReference = {upSampleReference, downSampleReference};
 #if defined(VANTOREL_X86)
 constexpr SamplingKernels kSse2 = {upSampleSse2, downSampleReference};
 constexpr SamplingKernels kAvx2 = {upSampleAvx2, downSampleAvx2};
+constexpr SamplingKernels kAvx512 = {upSampleAvx512, downSampleAvx512};
 
-constinit KernelChoice<SamplingKernels> choice{&kReference, &kSse2, &kAvx2};
+constinit KernelChoice<SamplingKernels> choice{&kReference, &kSse2, &kAvx2, &kAvx512};
 #elif defined(VANTOREL_ARM64)
 constexpr SamplingKernels kNeon = {upSampleNeon, downSampleNeon};
 

@@ -1,5 +1,5 @@
 // Kernels of up- and down-sampling by a factor of at least 2: the scalar references, their
-// SSE2 and AVX2 forms, and the run-time choice between them. Samples move as bit patterns.
+// SSE2, AVX2 and AVX-512 forms, and the run-time choice between them. Samples move as bit patterns.
 #pragma once
 
 #include <stddef.h>
@@ -18,6 +18,7 @@ void upSampleSse2(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, p
 void upSampleAvx2(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
 void upSampleNeon(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
 void upSampleSimd128(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
+void upSampleAvx512(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
 
 // The samples of the reference's top part: positions from k*F to the end, written from the
 // end downwards exactly as the reference writes them (the F - 1 zeros below sample k
@@ -31,18 +32,19 @@ using DownSampleFn = ptrdiff_t (*)(const float* src, ptrdiff_t srcLen, float* ds
 ptrdiff_t downSampleReference(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
 ptrdiff_t downSampleAvx2(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
 ptrdiff_t downSampleNeon(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
+ptrdiff_t downSampleAvx512(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
 
 struct SamplingKernels {
     UpSampleFn upSample;
     DownSampleFn downSample;
 };
 
-// The kernels zelsUpSample and zelsDownSample run: chosen on first use from the CPU (Avx2
-// where it has it, else Sse2).
+// The kernels zelsUpSample and zelsDownSample run: chosen on first use from the CPU (the
+// widest of Avx512, Avx2 and Sse2 it has).
 const SamplingKernels& samplingKernels();
 
 // Makes both operations run the given variant from now on (tests use it to force each one);
-// Avx2 must only be chosen where cpuHasAvx2().
+// Avx2 must only be chosen where cpuHasAvx2(), Avx512 where cpuHasAvx512().
 void setSamplingKernels(Isa isa);
 
 }  // namespace vantorel

@@ -115,8 +115,9 @@ constexpr RootLnKernels kReference = {sqrtGroupsReference, lnPairsReference};
 #if defined(VANTOREL_X86)
 constexpr RootLnKernels kSse2 = {sqrtGroupsSse2, lnPairsSse2};
 constexpr RootLnKernels kAvx2 = {sqrtGroupsAvx2, lnPairsAvx2};
+constexpr RootLnKernels kAvx512 = {sqrtGroupsAvx512, lnPairsAvx512};
 
-constinit KernelChoice<RootLnKernels> choice{&kReference, &kSse2, &kAvx2};
+constinit KernelChoice<RootLnKernels> choice{&kReference, &kSse2, &kAvx2, &kAvx512};
 #elif defined(VANTOREL_ARM64)
 constexpr RootLnKernels kNeon = {sqrtGroupsNeon, lnPairsNeon};
 

@@ -1,5 +1,5 @@
 // Kernels of the square root in groups of three and the logarithm in pairs: the scalar
-// references, their SSE2 and AVX2 forms across groups and pairs, and the run-time choice.
+// references, their SSE2, AVX2 and AVX-512 forms across groups and pairs, and the run-time choice.
 #pragma once
 
 #include <stddef.h>
@@ -46,6 +46,7 @@ bool sqrtGroupsSse2(float* vec, ptrdiff_t groups);
 bool sqrtGroupsAvx2(float* vec, ptrdiff_t groups);
 bool sqrtGroupsNeon(float* vec, ptrdiff_t groups);
 bool sqrtGroupsSimd128(float* vec, ptrdiff_t groups);
+bool sqrtGroupsAvx512(float* vec, ptrdiff_t groups);
 
 // dst[0 .. 2*pairs-1] = the pair logarithms of src (src == dst allowed). Runs inside the
 // double-precision, round-to-nearest, non-trapping setting of the caller.
@@ -55,18 +56,19 @@ void lnPairsSse2(const float* src, float* dst, ptrdiff_t pairs);
 void lnPairsAvx2(const float* src, float* dst, ptrdiff_t pairs);
 void lnPairsNeon(const float* src, float* dst, ptrdiff_t pairs);
 void lnPairsSimd128(const float* src, float* dst, ptrdiff_t pairs);
+void lnPairsAvx512(const float* src, float* dst, ptrdiff_t pairs);
 
 struct RootLnKernels {
     SqrtGroupsFn sqrtGroups;
     LnPairsFn lnPairs;
 };
 
-// The kernels zelsbSqrt1 and zelsbLn2 run: chosen on first use from the CPU (Avx2 where it
-// has it, else Sse2).
+// The kernels zelsbSqrt1 and zelsbLn2 run: chosen on first use from the CPU (the widest of
+// Avx512, Avx2 and Sse2 it has).
 const RootLnKernels& rootLnKernels();
 
 // Makes both operations run the given variant from now on (tests use it to force each one);
-// Avx2 must only be chosen where cpuHasAvx2().
+// Avx2 must only be chosen where cpuHasAvx2(), Avx512 where cpuHasAvx512().
 void setRootLnKernels(Isa isa);
 
 }  // namespace vantorel

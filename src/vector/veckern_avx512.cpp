@@ -82,7 +82,7 @@ void mpyAvx512(float val, float* dst, ptrdiff_t n) {
         // they raise no floating-point exception.
         __m512 product;
         if (k == 0xFFFF)
-            asm("vmulps %2, %1, %0" : "=v"(product) : "v"(v), "v"(_mm512_castsi512_ps(x)));
+            asm("vmulps %2, %1, %0" : "=v"(product) : "v"(v), "vm"(_mm512_castsi512_ps(x)));
         else
             asm("vmulps %2, %1, %0%{%3%}%{z%}"
                 : "=v"(product)
