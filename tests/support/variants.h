@@ -42,6 +42,8 @@ inline std::vector<Isa> builtFastVariants() {
     return {Isa::Sse2, Isa::Avx2, Isa::Avx512};
 #elif defined(VANTOREL_ARM64) && defined(VANTOREL_TEST_NEON)
     return {Isa::Neon};
+#elif defined(VANTOREL_WASM)
+    return {Isa::Simd128};
 #else
     return {};
 #endif
@@ -58,6 +60,9 @@ inline bool cpuRuns(Isa isa) {
         case Isa::Avx512: return cpuHasAvx512();
 #if defined(VANTOREL_ARM64)
         case Isa::Neon: return true;
+#endif
+#if defined(VANTOREL_WASM)
+        case Isa::Simd128: return true;
 #endif
         default: return false;
     }
