@@ -8,7 +8,10 @@
 # - Node 20's built-in fetch() refuses the plain file paths that the generated loader hands
 #   it, so the emulator runs Node with --no-experimental-fetch (the loader then reads the
 #   .wasm file with fs).
-# - emscripten's C++ library has no std::bit_cast; the sources use memcpy.
+# - emscripten's C++ library has no std::bit_cast and no std::atomic_ref: the sources use
+#   memcpy or __builtin_bit_cast, and the compilers' atomic built-ins.
+# - Exceptions are caught only in programs compiled and linked with -fexceptions (the tests
+#   of the C++ interface, tests/CMakeLists.txt); the library throws none.
 set(EMSCRIPTEN_SYSTEM_PROCESSOR wasm32)
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
@@ -23,7 +26,8 @@ endforeach()
 find_program(VANTOREL_NODE NAMES node nodejs REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${VANTOREL_NODE};--no-experimental-fetch CACHE STRING "" FORCE)
 
-# SIMD128 is the baseline of this build, as SSE2 is of the x86 ones.
+# SIMD128 is the baseline of this build, as SSE2 is of the x86 ones (CMakeLists.txt adds it
+# to the project's own targets in any case).
 set(CMAKE_C_FLAGS_INIT "-msimd128")
 set(CMAKE_CXX_FLAGS_INIT "-msimd128")
 # Test programs: the heap grows as they need (the FFT tests reach orders of 2^20 and more)
