@@ -1,6 +1,7 @@
 // The FFT kernel variants against the scalar reference, bit for bit: each variant this
 // machine runs is forced in turn through the whole real and CCS transforms.
 #include <stdint.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "core/cpu.h"
 #include "fft/kernels.h"
 #include "fft/tables.h"
+#if defined(VANTOREL_X86)
+#include "fused_sums.h"
+#endif
 #include "vantorel.h"
 #include "variants.h"
 
@@ -27,6 +31,16 @@ class FftKernelsTest : public FftCacheTest {
         FftCacheTest::TearDown();
     }
 };
+
+// Every fast variant of the family that this CPU runs, AVX-512 included; that one is also
+// tested on its own below, so that a machine without it shows the skip.
+std::vector<Isa> fftVariants() {
+    std::vector<Isa> isas = fastVariants();
+#if defined(VANTOREL_X86)
+    if (cpuHasAvx512()) isas.push_back(Isa::Avx512);
+#endif
+    return isas;
+}
 
 const char* nameOf(Isa isa) { return isaName(isa); }
 
@@ -124,7 +138,7 @@ TEST_F(FftKernelsTest, EveryVariantMatchesTheReferenceBitForBit) {
                 bool refGuard = false;
                 const std::vector<uint32_t> ref = runForced(Isa::Scalar, t, input, order, 0, &refGuard);
                 ASSERT_TRUE(refGuard);
-                for (Isa isa : fastVariants()) {
+                for (Isa isa : fftVariants()) {
                     // Offsets of 1 to 3 floats past alignment, rotating with the order.
                     const size_t offset = 1 + order % 3;
                     bool guard = false;
@@ -160,7 +174,7 @@ TEST_F(FftKernelsTest, CombiningStageVariantsMatchTheReferenceAtEverySpan) {
                     radix2CombineStagesReference(reinterpret_cast<ComplexFloat*>(ref.data()), size, span,
                                                  table, 1 << layout.fullOrder, sign);
                     ASSERT_TRUE(ref.guardIntact()) << "reference, span " << span;
-                    for (Isa isa : fastVariants()) {
+                    for (Isa isa : fftVariants()) {
                         forceFftKernels(isa);
                         GuardedBuffer buf(2 * size_t(size), 1 + spanOrder % 3);
                         buf.fill(input);
@@ -190,7 +204,7 @@ TEST_F(FftKernelsTest, PermutationVariantsMoveThePatternsOfTheReference) {
         GuardedBuffer ref(2 * size_t(count), 0);
         ref.fill(input);
         bitReversePermuteReference(reinterpret_cast<ComplexFloat*>(ref.data()), count, list);
-        for (const Isa isa : fastVariants()) {
+        for (const Isa isa : fftVariants()) {
             forceFftKernels(isa);
             const FftKernels* k = &fftKernels();
             GuardedBuffer buf(2 * size_t(count), 1 + n % 3);
@@ -213,10 +227,115 @@ TEST_F(FftKernelsTest, ForcingSelectsTheVariant) {
         forceFftKernels(Isa::Avx2);
         EXPECT_EQ(&fftKernels(), &kFftAvx2);
     }
+    if (cpuHasAvx512()) {
+        forceFftKernels(Isa::Avx512);
+        EXPECT_EQ(&fftKernels(), &kFftAvx512);
+    }
 #elif defined(VANTOREL_ARM64)
     forceFftKernels(Isa::Neon);
     EXPECT_EQ(&fftKernels(), &kFftNeon);
+#elif defined(VANTOREL_WASM)
+    forceFftKernels(Isa::Simd128);
+    EXPECT_EQ(&fftKernels(), &kFftSimd128);
 #endif
 }
+
+#if defined(VANTOREL_X86)
+// The sums on the multiply-add units (a·1 + b and a·1 - b, the 213 forms) against addpd
+// and subpd, bit for bit, for every pair of a table of doubles: NaNs of both signs, quiet
+// and signalling, with distinct payloads (where two meet, a's must come out, as from
+// addpd a, b; a subtracted NaN keeps its sign), signed zeros, infinities whose sum is
+// the default NaN, subnormals, the largest doubles, and sums that fall on or just beside
+// a rounding boundary.
+std::vector<double> sumOperands() {
+    const uint64_t patterns[] = {
+        0x7FF8000000000011u, 0xFFF8000000000022u, 0x7FF0000000000033u, 0xFFF0000000000044u,
+        0x7FF8000000000000u, 0xFFF8000000000000u, 0x0000000000000000u, 0x8000000000000000u,
+        0x7FF0000000000000u, 0xFFF0000000000000u, 0x0000000000000001u, 0x8000000000000001u,
+        0x000FFFFFFFFFFFFFu, 0x800FFFFFFFFFFFFFu, 0x7FEFFFFFFFFFFFFFu, 0xFFEFFFFFFFFFFFFFu,
+        0x3FF0000000000000u, 0xBFF0000000000000u, 0x3FF0000000000001u, 0x3CA0000000000000u,
+        0xBCA0000000000000u, 0x3CA0000000000001u, 0x3C90000000000000u, 0x4330000000000001u,
+        0x3FE0000000000000u, 0xC330000000000000u,
+    };
+    std::vector<double> v;
+    for (uint64_t p : patterns) {
+        double d;
+        memcpy(&d, &p, sizeof d);
+        v.push_back(d);
+    }
+    // Widened floats and values that their sums produce in the kernels.
+    for (float f : randomFloats(14, 4242u)) v.push_back(f);
+    return v;
+}
+
+uint64_t bitsOf(double d) {
+    uint64_t u;
+    memcpy(&u, &d, sizeof u);
+    return u;
+}
+
+void checkFusedSums(void (*sums)(const double*, const double*, size_t, const FusedSums&), const char* width) {
+    const std::vector<double> ops = sumOperands();
+    std::vector<double> a, b;
+    for (double x : ops)
+        for (double y : ops) {
+            a.push_back(x);
+            b.push_back(y);
+        }
+    while (a.size() % 8 != 0) {
+        a.push_back(1.0);
+        b.push_back(1.0);
+    }
+    const size_t n = a.size();
+    std::vector<double> sum(n), dif(n), fusedSum(n), fusedDif(n);
+    sums(a.data(), b.data(), n, {sum.data(), dif.data(), fusedSum.data(), fusedDif.data()});
+    for (size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(bitsOf(fusedSum[i]), bitsOf(sum[i]))
+            << width << " a + b, a = 0x" << std::hex << bitsOf(a[i]) << ", b = 0x" << bitsOf(b[i]);
+        EXPECT_EQ(bitsOf(fusedDif[i]), bitsOf(dif[i]))
+            << width << " a - b, a = 0x" << std::hex << bitsOf(a[i]) << ", b = 0x" << bitsOf(b[i]);
+        // The comparison itself: two quiet NaNs give the first one's pattern.
+        const bool quietA = (bitsOf(a[i]) & 0x7FF8000000000000u) == 0x7FF8000000000000u;
+        if (quietA && b[i] != b[i]) {
+            EXPECT_EQ(bitsOf(sum[i]), bitsOf(a[i])) << width;
+        }
+    }
+}
+
+TEST(FusedSums, KeepTheValuesAndNaNsOfAddAndSubtractWithFma) {
+    if (!cpuHasAvx2()) GTEST_SKIP() << "this CPU lacks AVX2 and FMA; the multiply-add forms are not run here";
+    checkFusedSums(fusedSums128Fma, "128-bit");
+    checkFusedSums(fusedSums256Fma, "256-bit");
+}
+
+TEST(FusedSums, KeepTheValuesAndNaNsOfAddAndSubtractWithAvx512) {
+    VANTOREL_SKIP_WITHOUT_AVX512();
+    checkFusedSums(fusedSums512, "512-bit");
+}
+
+// The AVX-512 transforms against the reference on their own, so that a CPU without the
+// level shows the skip; up to order 20, whose five stages across the whole array run as
+// two pairs and a single stage.
+TEST_F(FftKernelsTest, Avx512VariantMatchesTheReference) {
+    VANTOREL_SKIP_WITHOUT_AVX512();
+    // Random data at every order (the specials soon make every output NaN), and one of the
+    // other data sets in turn.
+    const size_t dataSets = sizeof kData / sizeof kData[0];
+    for (int order = 0; order <= 20; ++order) {
+        for (const DataCase* data : {&kData[0], &kData[1 + order % (dataSets - 1)]}) {
+            const std::vector<uint32_t> input = data->make(bufferSize(order), 3000u + order);
+            for (const TransformCase& t : kTransforms) {
+                bool refGuard = false, guard = false;
+                const std::vector<uint32_t> ref = runForced(Isa::Scalar, t, input, order, 0, &refGuard);
+                const std::vector<uint32_t> got = runForced(Isa::Avx512, t, input, order, 2, &guard);
+                EXPECT_EQ(firstDifference(got, ref), -1)
+                    << t.name << ", order " << order << ", " << data->name;
+                EXPECT_TRUE(guard) << t.name << ", order " << order;
+            }
+        }
+    }
+}
+
+#endif
 
 }  // namespace

@@ -18,12 +18,7 @@ class KernelChoice {
     constexpr KernelChoice(const Kernels* reference, const Kernels* sse2, const Kernels* avx2,
                            const Kernels* avx512 = nullptr, const Kernels* neon = nullptr,
                            const Kernels* simd128 = nullptr)
-        : reference_(reference),
-          sse2_(sse2),
-          avx2_(avx2),
-          avx512_(avx512 ? avx512 : avx2),
-          neon_(neon),
-          simd128_(simd128) {}
+        : reference_(reference), sse2_(sse2), avx2_(avx2), avx512_(avx512), neon_(neon), simd128_(simd128) {}
 
     const Kernels& get() {
         const Kernels* k = chosen_.load(std::memory_order_relaxed);
@@ -44,7 +39,10 @@ class KernelChoice {
             case Isa::Scalar: break;
             case Isa::Sse2: k = sse2_; break;
             case Isa::Avx2: k = avx2_; break;
-            case Isa::Avx512: k = avx512_; break;
+            // A family without AVX-512 kernels runs its AVX2 ones at that level. Decided
+            // here, not in the constructor: with the sanitizers' null checks the address of
+            // another unit's table is no constant that can be compared with null.
+            case Isa::Avx512: k = avx512_ != nullptr ? avx512_ : avx2_; break;
             case Isa::Neon: k = neon_; break;
             case Isa::Simd128: k = simd128_; break;
         }

@@ -77,6 +77,38 @@ VANTOREL_PINNED_OP(mul, __m512d, "mulpd", "vm")
 inline double sub(double a, double b) { return a - b; }
 inline double div(double a, double b) { return a / b; }
 
+#if defined(__FMA__)
+// a + b and a - b on the multiply-add units, as a·1 + b and a·1 - b: the product is exact
+// and the sum rounds once, so the values are those of addpd and subpd, signed zeros and
+// infinities included. The 213 form computes src2·dst ± src3 and returns the NaN of its
+// multiplicand (src2, here 1), then of its multiplier (dst, here a), then of its addend
+// (b, unchanged in sign also for the subtraction): a's payload before b's, as addpd a, b.
+// tests/test_fftkernels.cpp checks these forms on the CPU it runs on.
+#define VANTOREL_PINNED_FMA_OP(name, type, insn)                                \
+    inline __attribute__((always_inline)) type name(type a, type b, type one) { \
+        asm(insn " %2, %1, %0" : "+x"(a) : "x"(one), "xm"(b));                  \
+        return a;                                                               \
+    }
+
+VANTOREL_PINNED_FMA_OP(fusedAdd, __m128d, "vfmadd213pd")
+VANTOREL_PINNED_FMA_OP(fusedSub, __m128d, "vfmsub213pd")
+VANTOREL_PINNED_FMA_OP(fusedAdd, __m256d, "vfmadd213pd")
+VANTOREL_PINNED_FMA_OP(fusedSub, __m256d, "vfmsub213pd")
+#if defined(__AVX512F__)
+// The same on eight lanes, in any of the 32 registers.
+inline __attribute__((always_inline)) __m512d fusedAdd(__m512d a, __m512d b, __m512d one) {
+    asm("vfmadd213pd %2, %1, %0" : "+v"(a) : "v"(one), "vm"(b));
+    return a;
+}
+inline __attribute__((always_inline)) __m512d fusedSub(__m512d a, __m512d b, __m512d one) {
+    asm("vfmsub213pd %2, %1, %0" : "+v"(a) : "v"(one), "vm"(b));
+    return a;
+}
+#endif
+
+#undef VANTOREL_PINNED_FMA_OP
+#endif
+
 #elif defined(VANTOREL_ARM64)
 
 // x86's NaN for an operation on a and b whose result is a NaN: the first NaN operand,

@@ -117,6 +117,18 @@ VANTOREL_LANES_INLINE Cx<Ln> firstLane(const Cx<Ln>& first, const Cx<Ln>& other)
     return {Ln::firstLane(first.re, other.re), Ln::firstLane(first.im, other.im)};
 }
 
+// Two blocks across the lanes (the short stages of eight lanes): both lanes of k = 0.
+template <class Ln>
+VANTOREL_LANES_INLINE Cx<Ln> firstLanes(const Cx<Ln>& first, const Cx<Ln>& other) {
+    return {Ln::firstLanes(first.re, other.re), Ln::firstLanes(first.im, other.im)};
+}
+
+template <class Ln>
+VANTOREL_LANES_INLINE Cx<Ln> gatherTwice(const ComplexFloat* p, ptrdiff_t step) {
+    const auto v = Ln::gatherTwice(p, step);
+    return {v.re, v.im};
+}
+
 // The radix-4 butterfly on a and the twiddled b', c', d'; out<j> goes to offset j s.
 template <class Ln, bool kForward>
 VANTOREL_LANES_INLINE void radix4Butterfly(const Cx<Ln>& a, const Cx<Ln>& b, const Cx<Ln>& c, const Cx<Ln>& d,
@@ -235,11 +247,57 @@ VANTOREL_LANES_INLINE void radix4Column(ComplexFloat* x, ptrdiff_t C, ptrdiff_t 
     }
 }
 
+// Sets of eight lanes run the stages of span 4 on split points two blocks at a time,
+// one block's k = 0..3 in lanes 0-3 and the next block's in lanes 4-7 (loadRunHalves,
+// storeRunHalves, gatherTwice and firstLanes of the lanes). A 16-point block is two split
+// runs of eight: a and b are the halves of the first, c and d those of the second.
+template <class Ln, bool kForward>
+void radix4StageSpan4(ComplexFloat* x, ptrdiff_t C, const ComplexFloat* groups) {
+    const ptrdiff_t groupStep = C / 16;
+    const Cx<Ln> t1 = gatherTwice<Ln>(groups + 1, 3 * groupStep), t0 = gatherTwice<Ln>(groups, 3 * groupStep),
+                 t2 = gatherTwice<Ln>(groups + 2, 3 * groupStep);
+    for (ptrdiff_t first = 0; first < C; first += 32) {
+        ComplexFloat* p = x + first;
+        typename Ln::Points a, b, c, d;
+        Ln::loadRunHalves(p, p + 16, a, b);
+        Ln::loadRunHalves(p + 8, p + 24, c, d);
+        const Cx<Ln> rawB = {b.re, b.im}, rawC = {c.re, c.im}, rawD = {d.re, d.im};
+        const Cx<Ln> tb = firstLanes<Ln>(rawB, twiddled<Ln, kForward>(t1, rawB));
+        const Cx<Ln> tc = firstLanes<Ln>(rawC, twiddled<Ln, kForward>(t0, rawC));
+        const Cx<Ln> td = firstLanes<Ln>(rawD, twiddled<Ln, kForward>(t2, rawD));
+        Cx<Ln> o0, o1, o2, o3;
+        radix4Butterfly<Ln, kForward>({a.re, a.im}, tb, tc, td, o0, o1, o2, o3);
+        Ln::storeRunHalves(p, p + 16, {o0.re, o0.im}, {o1.re, o1.im});
+        Ln::storeRunHalves(p + 8, p + 24, {o2.re, o2.im}, {o3.re, o3.im});
+    }
+}
+
+// The radix-2 stage of an odd-order kernel the same way: an 8-point block is one split
+// run, its halves the points k and k + 4.
+template <class Ln, bool kForward>
+void radix2Stage8Halves(ComplexFloat* x, ptrdiff_t C, const ComplexFloat* groups) {
+    // Lanes k = 0 read the value before w (inside the table) and drop it.
+    const Cx<Ln> wk = gatherTwice<Ln>(groups + 3 * (C / 8) - 1, 1);
+    for (ptrdiff_t first = 0; first < C; first += 16) {
+        ComplexFloat* p = x + first;
+        typename Ln::Points a, raw;
+        Ln::loadRunHalves(p, p + 8, a, raw);
+        const Cx<Ln> z = {raw.re, raw.im};
+        const Cx<Ln> t = firstLanes<Ln>(z, twiddled<Ln, kForward>(wk, z));
+        Ln::storeRunHalves(p, p + 8, {Ln::add(a.re, t.re), Ln::add(a.im, t.im)},
+                           {Ln::sub(a.re, t.re), Ln::sub(a.im, t.im)});
+    }
+}
+
 // A radix-4 stage of span s >= Ln::kLanes: the lanes take consecutive k of one block.
 // Group j = k C/(4s) holds W^j, W^2j, W^3j. Each k runs through all blocks, so that its
 // twiddles are widened once.
 template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut>
 void radix4Stage(ComplexFloat* x, ptrdiff_t C, ptrdiff_t s, const ComplexFloat* groups) {
+    // Eight lanes meet span 4 only between split stages (they start at 32 points).
+    if constexpr (Ln::kLanes > 4 && kSplitIn && kSplitOut) {
+        if (s < Ln::kLanes) return radix4StageSpan4<Ln, kForward>(x, C, groups);
+    }
     const ptrdiff_t groupStep = C / (4 * s);
     for (ptrdiff_t k = 0; k < s; k += Ln::kLanes) {
         const ComplexFloat* t = groups + 3 * (k * groupStep);
@@ -256,6 +314,10 @@ void radix4Stage(ComplexFloat* x, ptrdiff_t C, ptrdiff_t s, const ComplexFloat* 
 // consecutive k < 4 with w_k = the k-th value of group C/8 (w_0 = 1).
 template <class Ln, bool kForward, bool kSplitIn, bool kSplitOut>
 void radix2Stage8(ComplexFloat* x, ptrdiff_t C, const ComplexFloat* groups) {
+    if constexpr (Ln::kLanes > 4) {
+        static_assert(kSplitIn && kSplitOut, "eight lanes run the 8-point stage on split points only");
+        return radix2Stage8Halves<Ln, kForward>(x, C, groups);
+    }
     const ComplexFloat* w = groups + 3 * (C / 8);
     for (ptrdiff_t k = 0; k < 4; k += Ln::kLanes) {
         // Lane k = 0 reads the value before w (inside the table) and drops it.
@@ -280,7 +342,9 @@ void radix4KernelStages(ComplexFloat* data, ptrdiff_t C, const ComplexFloat* gro
     radix4StageUnit<Ln, kForward, kSplit>(data, C);
     ptrdiff_t s = 4;
     if (c % 2 == 1) {
-        if (C == 8) return radix2Stage8<Ln, kForward, kSplit, kSplitOut>(data, C, groups);
+        if constexpr (Ln::kLanes <= 4) {
+            if (C == 8) return radix2Stage8<Ln, kForward, kSplit, kSplitOut>(data, C, groups);
+        }
         radix2Stage8<Ln, kForward, kSplit, kSplit>(data, C, groups);
         s = 8;
     }
@@ -568,6 +632,11 @@ template <class Ln, bool kForward>
 void realSplitPairs(ComplexFloat* z, ptrdiff_t M, const ComplexFloat* table) {
     ptrdiff_t k = 1;
     for (; k + Ln::kLanes <= M / 2; k += Ln::kLanes) splitPairs<Ln, kForward>(z, M, k, table);
+    // Wide sets leave up to kLanes - 1 pairs, which their narrower set (Ln::Narrow) takes first.
+    if constexpr (requires { typename Ln::Narrow; }) {
+        using N = typename Ln::Narrow;
+        for (; k + N::kLanes <= M / 2; k += N::kLanes) splitPairs<N, kForward>(z, M, k, table);
+    }
     for (; k < M / 2; ++k) splitPairs<ScalarLanes, kForward>(z, M, k, table);
 }
 
@@ -608,6 +677,10 @@ template <class Ln, bool kForward>
 void ccsMergePairs(const ComplexFloat* src, ComplexFloat* dst, ptrdiff_t M, const ComplexFloat* table) {
     ptrdiff_t k = 1;
     for (; k + Ln::kLanes <= M / 2; k += Ln::kLanes) mergePairs<Ln, kForward>(src, dst, M, k, table);
+    if constexpr (requires { typename Ln::Narrow; }) {
+        using N = typename Ln::Narrow;
+        for (; k + N::kLanes <= M / 2; k += N::kLanes) mergePairs<N, kForward>(src, dst, M, k, table);
+    }
     for (; k < M / 2; ++k) mergePairs<ScalarLanes, kForward>(src, dst, M, k, table);
 }
 

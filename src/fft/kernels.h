@@ -42,15 +42,16 @@ void bitReversePermuteSse2(ComplexFloat* data, int32_t count, const int32_t* lis
 
 extern const FftKernels kFftReference;
 extern const FftKernels kFftSse2;  // baseline of both builds
-extern const FftKernels kFftAvx2;  // only where cpuHasAvx2()
-extern const FftKernels kFftNeon;  // the arm64 build
-extern const FftKernels kFftSimd128;  // the WebAssembly build's
+extern const FftKernels kFftAvx2;    // only where cpuHasAvx2()
+extern const FftKernels kFftAvx512;  // only where cpuHasAvx512()
+extern const FftKernels kFftNeon;    // the arm64 build
+extern const FftKernels kFftSimd128;  // the WebAssembly build
 
 // The variant in charge: the best this machine runs, picked on first use.
 const FftKernels& fftKernels();
 
 // Puts the given variant in charge (Scalar is the reference); Avx2 must only be
-// forced where cpuHasAvx2(). For tests.
+// forced where cpuHasAvx2(), Avx512 where cpuHasAvx512(). For tests.
 void forceFftKernels(Isa isa);
 
 }  // namespace vantorel

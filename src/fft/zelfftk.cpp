@@ -240,7 +240,7 @@ const FftKernels kFftReference = {bitReversePermuteReference,
 namespace {
 
 #if defined(VANTOREL_X86)
-constinit KernelChoice<FftKernels> choice{&kFftReference, &kFftSse2, &kFftAvx2};
+constinit KernelChoice<FftKernels> choice{&kFftReference, &kFftSse2, &kFftAvx2, &kFftAvx512};
 #elif defined(VANTOREL_ARM64)
 constinit KernelChoice<FftKernels> choice{&kFftReference, nullptr, nullptr, nullptr, &kFftNeon};
 #elif defined(VANTOREL_WASM)
