@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build tools (as root, with apt-get), then builds and runs every test:
 # the Linux x86-64 build, the sanitizer build (ASan + UBSan), the 32-bit and 64-bit
-# Windows DLLs with their tests under Wine and the Linux arm64 build under qemu-user. Each shipped build is also installed and
-# packaged (Debian packages, zips) and a user's program is built against the result.
+# Windows DLLs with their tests under Wine, the Linux arm64 build under qemu-user, and the
+# WebAssembly build with its tests, its npm package and its page (Node, headless Chromium).
+# Each shipped build is also installed and packaged (Debian packages, zips) and a user's
+# program is built against the result.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +27,10 @@ if [ "${VANTOREL_SKIP_INSTALL:-0}" != 1 ]; then
   apt-get install -y clang libclang-rt-14-dev valgrind
   # The Linux arm64 build, its tests run under user-mode emulation.
   apt-get install -y g++-aarch64-linux-gnu qemu-user
+  # WebAssembly: Debian's emscripten (its nodejs dependency is met by the installed
+  # nodesource Node 20, which stays; its recommendations are not needed) and chromedriver for
+  # the page's test.
+  apt-get install -y --no-install-recommends emscripten chromium-driver
   # The references of the sine, cosine and arctangent tests.
   apt-get install -y libmpfr-dev
 fi
@@ -61,6 +67,11 @@ echo "== Linux arm64 (NEON kernels) under qemu-user"
 run build/arm64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_INSTALL_PREFIX=/usr
 bash scripts/neon-vectorised.sh build/arm64
 
+echo "== WebAssembly (emscripten, SIMD128): test programs and the npm package under Node"
+run build/wasm -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake
+echo "== The live spectrum page in headless Chromium"
+bash scripts/test-web.sh build/wasm build/linux
+
 echo "== API reference (Doxygen, warnings are errors)"
 bash scripts/docs.sh
 
@@ -82,3 +93,14 @@ if [ "$native" != "$arm64" ]; then
 fi
 echo "Output hashes compared between the Linux x86-64, the Windows 32-bit, the Windows 64-bit and the Linux arm64 build:"
 echo "bits_digest: $(echo "$native" | wc -l) passed, 0 failed"
+# WebAssembly leaves the sign and payload of NaN results open: NaN outputs compare as NaNs,
+# every other bit exactly.
+native_nan=$(build/linux/bin/bits_digest --nan-class)
+wasm=$(node --no-experimental-fetch build/wasm/bin/bits_digest.js --nan-class)
+if [ "$native_nan" != "$wasm" ]; then
+  diff <(echo "$native_nan") <(echo "$wasm") || true
+  echo "bits_digest --nan-class: the Linux and the WebAssembly builds differ"
+  exit 1
+fi
+echo "Output hashes compared between the Linux and the WebAssembly build (NaNs as NaNs):"
+echo "bits_digest --nan-class: $(echo "$wasm" | wc -l) passed, 0 failed"

@@ -122,10 +122,10 @@ std::vector<uint32_t> runForced(Isa isa, const TransformCase& t, const std::vect
 
 // Index of the first word that differs, or -1. NaNs too must match bit for bit: where two
 // NaNs meet, the processor returns the first operand's payload, and every variant keeps
-// the operand order of the reference.
+// the operand order of the reference (WebAssembly aside, see asResult).
 long firstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return static_cast<long>(i);
+        if (asResult(a[i]) != asResult(b[i])) return static_cast<long>(i);
     return -1;
 }
 
@@ -234,6 +234,9 @@ TEST_F(FftKernelsTest, ForcingSelectsTheVariant) {
 #elif defined(VANTOREL_ARM64)
     forceFftKernels(Isa::Neon);
     EXPECT_EQ(&fftKernels(), &kFftNeon);
+#elif defined(VANTOREL_WASM)
+    forceFftKernels(Isa::Simd128);
+    EXPECT_EQ(&fftKernels(), &kFftSimd128);
 #endif
 }
 

@@ -45,6 +45,9 @@ std::vector<Variant> fastFirVariants() {
     if (cpuHasAvx512()) v.push_back(kAvx512);
 #elif defined(VANTOREL_ARM64)
     v.push_back({"neon", Isa::Neon, {firstStretchNeon, pairedStretchNeon, stridedSumsNeon, nullptr}});
+#elif defined(VANTOREL_WASM)
+    v.push_back(
+        {"simd128", Isa::Simd128, {firstStretchSimd128, pairedStretchSimd128, stridedSumsSimd128, nullptr}});
 #endif
     return v;
 }
@@ -97,11 +100,12 @@ std::vector<uint32_t> tapsOf(Kind kind, size_t n, uint32_t seed) {
 
 const Kind kKinds[] = {Kind::Patterns, Kind::IsolatedSpecials, Kind::Floats, Kind::Cancelling};
 
-// "" when got equals want bit for bit, NaN payloads included, else the first difference.
+// "" when got equals want bit for bit, NaN payloads included (WebAssembly aside, see
+// asResult), else the first difference.
 std::string difference(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want) {
     if (got.size() != want.size()) return "sizes differ";
     for (size_t i = 0; i < got.size(); ++i) {
-        if (got[i] == want[i]) continue;
+        if (asResult(got[i]) == asResult(want[i])) continue;
         std::ostringstream s;
         s << "at " << i << " got " << std::hex << got[i] << " want " << want[i];
         return s.str();
@@ -467,7 +471,7 @@ TEST_F(ForcedKernels, NaNPayloadsFollowTheOperandOrderOfEverySum) {
         for (const std::vector<int32_t>& blocks : {std::vector<int32_t>{40}, {3, 4, 33}, {7, 2, 31}}) {
             const Filtered got = filterWith(isa, taps, {}, zeros, input, blocks);
             for (size_t n = 0; n < got.out.size(); ++n)
-                ASSERT_EQ(got.out[n], n % 5 == 0 ? B : A)
+                ASSERT_EQ(asResult(got.out[n]), asResult(n % 5 == 0 ? B : A))
                     << "isa " << static_cast<int>(isa) << " blocks " << blocks[0] << " n " << n;
         }
     }

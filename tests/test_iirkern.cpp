@@ -57,10 +57,10 @@ std::vector<uint32_t> samplesOf(Kind kind, size_t n, std::mt19937& rng, bool wit
     return out;
 }
 
-// "" when equal bit for bit, NaN payloads included.
+// "" when equal bit for bit, NaN payloads included (WebAssembly aside, see asResult).
 std::string difference(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want) {
     for (size_t i = 0; i < got.size() && i < want.size(); ++i) {
-        if (got[i] == want[i]) continue;
+        if (asResult(got[i]) == asResult(want[i])) continue;
         std::ostringstream s;
         s << "at " << i << " got " << std::hex << got[i] << " want " << want[i];
         return s.str();
@@ -107,6 +107,9 @@ std::vector<Family> families() {
 #elif defined(VANTOREL_ARM64)
     f.push_back({"real neon", 1, realFilterReference, realFilterNeon});
     f.push_back({"complex neon", 2, complexFilterReference, complexFilterNeon});
+#elif defined(VANTOREL_WASM)
+    f.push_back({"real simd128", 1, realFilterReference, realFilterSimd128});
+    f.push_back({"complex simd128", 2, complexFilterReference, complexFilterSimd128});
 #endif
     return f;
 }
@@ -259,9 +262,11 @@ TEST(IirKernels, NaNPayloadsFollowTheWrittenOperandOrder) {
                 for (float v : c.x) x.insert(x.end(), f.channels, v);
                 kernel(tapSt, z.data(), x.data(), y.data(), 0, n);
                 for (size_t i = 0; i < y.size(); ++i)
-                    EXPECT_EQ(bits(y[i]), c.y[i / f.channels]) << c.what << ", " << f.name << " y " << i;
+                    EXPECT_EQ(asResult(bits(y[i])), asResult(c.y[i / f.channels]))
+                        << c.what << ", " << f.name << " y " << i;
                 for (size_t i = 0; i < z.size(); ++i)
-                    EXPECT_EQ(bits(z[i]), c.z[i / f.channels]) << c.what << ", " << f.name << " z " << i;
+                    EXPECT_EQ(asResult(bits(z[i])), asResult(c.z[i / f.channels]))
+                        << c.what << ", " << f.name << " z " << i;
             }
         }
     }

@@ -40,6 +40,27 @@ bool isNaN(uint32_t p) { return (p & 0x7FFFFFFFu) > 0x7F800000u; }
 
 uint32_t roundToFloat(long double v) { return bits(static_cast<float>(v)); }
 
+// ln x in long double. WebAssembly's C library has a 128-bit long double whose logl is only
+// the double logarithm (and overflows beyond the double range), so there the reference is
+// x = m 2^e, ln x = e ln 2 + 2 atanh((m - 1) / (m + 1)), the series summed in long double.
+#if defined(VANTOREL_WASM)
+long double atanhSeries(long double s) {
+    const long double s2 = s * s;
+    long double term = s, sum = 0.0L;
+    for (int k = 1; fabsl(term) > 1e-40L * fabsl(s); k += 2, term *= s2) sum += term / k;
+    return sum;
+}
+
+long double lnReference(long double x) {
+    int e;
+    const long double m = frexpl(x, &e) * 2.0L;
+    static const long double ln2 = 2.0L * atanhSeries(1.0L / 3.0L);
+    return (e - 1) * ln2 + 2.0L * atanhSeries((m - 1.0L) / (m + 1.0L));
+}
+#else
+long double lnReference(long double x) { return logl(x); }
+#endif
+
 // The value a pattern has when its exponent field E is read with an implicit leading one,
 // 0 and 255 included: (1 + F / 2^23) * 2^(E - 127), sign ignored.
 long double withImplicitOne(uint32_t X, int exponentOf255) {
@@ -79,7 +100,7 @@ void expectPairLn(uint32_t X, uint32_t got) {
         EXPECT_EQ(got, 0xFF800000u);
     } else {
         const long double x = ((X >> 23) == 0xFF) ? withImplicitOne(X, 1024) : fromBits(X);
-        const uint32_t want = roundToFloat(logl(x));
+        const uint32_t want = roundToFloat(lnReference(x));
         EXPECT_LE(ulps(got, want), 1) << std::hex << X << " gave " << got << " for " << want;
     }
 }
@@ -94,7 +115,7 @@ void expectAloneLn(uint32_t X, uint32_t got) {
     else if (X & 0x80000000u)
         want = 0xFFC00000u;
     else
-        want = roundToFloat(logl(fromBits(X)));
+        want = roundToFloat(lnReference(fromBits(X)));
     EXPECT_EQ(got, want) << std::hex << X;
 }
 
@@ -388,7 +409,7 @@ TEST_F(SqrtLn, LnResultDependsOnThePositionOfItsElement) {
     // 0.50403213... is one of the rare inputs whose pair result is one unit off; alone it
     // gets the correctly rounded logarithm, so its result differs between positions 0 and 2.
     const float x = fromBits(0x3F008460u);
-    const uint32_t exact = roundToFloat(logl(x));
+    const uint32_t exact = roundToFloat(lnReference(x));
     const float src[3] = {x, x, x};
     float dst[3];
     zelsbLn2(src, dst, 3);
@@ -414,6 +435,9 @@ TEST_F(SqrtLn, LnZeroOrNegativeElementsLeaveTheirPartnerAsBesideOne) {
         }
     }
 }
+
+// WebAssembly has no floating-point control to set: it always rounds to nearest.
+#if defined(VANTOREL_X86) || defined(VANTOREL_ARM64)
 
 TEST_F(SqrtLn, LnSetsItsOwnFloatingPointControlAndRestoresTheCallers) {
     std::vector<uint32_t> in = randomPatterns(301, 77);
@@ -460,6 +484,8 @@ TEST_F(SqrtLn, LnRestoresTheCallersControlAfterAFailedCheck) {
     }
     EXPECT_EQ(getErrorStatus(), StatusBadArgument);
 }
+
+#endif
 
 // Each fast variant forced against the scalar reference through the operations themselves,
 // so that the lone elements and the negative report are compared too.
@@ -619,6 +645,8 @@ TEST_P(SqrtLnKernels, BlockSplitsAtGroupAndPairBoundariesMatchOneCall) {
     EXPECT_EQ(asPatterns(lnHalves), asPatterns(lnWhole));
 }
 
+#if defined(VANTOREL_X86) || defined(VANTOREL_ARM64)
+
 TEST_P(SqrtLnKernels, SqrtVariantsMatchTheReferenceUnderTheCallersRounding) {
     // The square root runs in the caller's setting: toward zero with flush-to-zero and
     // denormals-are-zero, every exception masked, and toward +inf.
@@ -634,6 +662,8 @@ TEST_P(SqrtLnKernels, SqrtVariantsMatchTheReferenceUnderTheCallersRounding) {
         }
     }
 }
+
+#endif
 
 TEST_P(SqrtLnKernels, SqrtMatchesTheReferenceForEveryFractionOfTwoExponents) {
     // The seed, both Heron steps and the group product depend on the fraction alone, and the

@@ -190,7 +190,7 @@ TEST_F(VectorChecks, MultiplySpecialValues) {
     for (const auto& row : rows) {
         float v[1] = {fromBits(row.in)};
         zelsbMpy1(row.val, v, 1);
-        EXPECT_EQ(bits(v[0]), row.out) << row.val << " * " << std::hex << row.in;
+        EXPECT_EQ(asResult(bits(v[0])), asResult(row.out)) << row.val << " * " << std::hex << row.in;
     }
 }
 

@@ -3,8 +3,6 @@
 
 #include <stdlib.h>
 
-#include <atomic>
-
 #include "vantorel.h"
 
 namespace vantorel {
@@ -20,23 +18,20 @@ constinit ErrorContext context = {StatusOk, 0, defaultErrorHandler, {}, {}, {}, 
 ErrorContext* getErrorContext() { return &context; }
 
 // Status, mode and handler are each one word, read and written atomically, so that a
-// static-library host may set the mode or the handler while other threads run calls.
-int32_t getErrorStatus() { return std::atomic_ref(context.status).load(std::memory_order_relaxed); }
+// static-library host may set the mode or the handler while other threads run calls. The
+// compilers' atomic built-ins, since emscripten's C++ library has no std::atomic_ref.
+int32_t getErrorStatus() { return __atomic_load_n(&context.status, __ATOMIC_RELAXED); }
 
-void setErrorStatus(int32_t status) {
-    std::atomic_ref(context.status).store(status, std::memory_order_relaxed);
-}
+void setErrorStatus(int32_t status) { __atomic_store_n(&context.status, status, __ATOMIC_RELAXED); }
 
-int32_t getErrorMode() { return std::atomic_ref(context.mode).load(std::memory_order_relaxed); }
+int32_t getErrorMode() { return __atomic_load_n(&context.mode, __ATOMIC_RELAXED); }
 
-int32_t setErrorMode(int32_t mode) {
-    return std::atomic_ref(context.mode).exchange(mode, std::memory_order_relaxed);
-}
+int32_t setErrorMode(int32_t mode) { return __atomic_exchange_n(&context.mode, mode, __ATOMIC_RELAXED); }
 
 // Release and acquire: a handler sees whatever its installer wrote before installing it.
 ErrorHandler setErrorHandler(ErrorHandler handler) {
     if (handler == nullptr) handler = defaultErrorHandler;
-    return std::atomic_ref(context.handler).exchange(handler, std::memory_order_acq_rel);
+    return __atomic_exchange_n(&context.handler, handler, __ATOMIC_ACQ_REL);
 }
 
 int32_t reportError(int32_t status, const char* functionName, const char* message, const char* sourceFile,
@@ -46,7 +41,7 @@ int32_t reportError(int32_t status, const char* functionName, const char* messag
         setErrorStatus(status);
         if (status == StatusOk) return StatusOk;
     }
-    const ErrorHandler handler = std::atomic_ref(context.handler).load(std::memory_order_acquire);
+    const ErrorHandler handler = __atomic_load_n(&context.handler, __ATOMIC_ACQUIRE);
     return handler(status, functionName, message, sourceFile, line);
 }
 

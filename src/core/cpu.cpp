@@ -61,6 +61,9 @@ bool cpuHasAvx512() { return false; }
 // AdvSIMD is part of every AArch64 CPU that runs Linux: nothing to ask.
 #if defined(VANTOREL_ARM64)
 Isa bestIsa() { return Isa::Neon; }
+#elif defined(VANTOREL_WASM)
+// The module is compiled for SIMD128; an engine without it refuses the whole module.
+Isa bestIsa() { return Isa::Simd128; }
 #else
 Isa bestIsa() { return Isa::Scalar; }
 #endif

@@ -6,8 +6,9 @@
 namespace vantorel {
 
 // The kernel variants a family may offer. Sse2 is the baseline of the x86 builds, Neon that
-// of the arm64 build; other targets run the scalar references.
-enum class Isa { Scalar, Sse2, Avx2, Avx512, Neon };
+// of the arm64 build, Simd128 that of the WebAssembly build; other targets run the scalar
+// references.
+enum class Isa { Scalar, Sse2, Avx2, Avx512, Neon, Simd128 };
 
 // True when the CPU has AVX2 and FMA and the operating system saves the YMM registers
 // (never off x86).
@@ -18,7 +19,8 @@ bool cpuHasAvx2();
 bool cpuHasAvx512();
 
 // The best variant this machine runs: Avx512 where cpuHasAvx512(), else Avx2 where
-// cpuHasAvx2(), else Sse2 on x86; Neon on arm64; Scalar elsewhere.
+// cpuHasAvx2(), else Sse2 on x86; Neon on arm64; Simd128 on WebAssembly;
+// Scalar elsewhere.
 Isa bestIsa();
 
 }  // namespace vantorel

@@ -13,10 +13,12 @@ namespace vantorel {
 template <class Kernels>
 class KernelChoice {
   public:
-    // The variants a build lacks are null (the x86 ones on arm64, NEON on x86).
+    // The variants a build lacks are null (the x86 ones on arm64, NEON on x86, SIMD128 off
+    // WebAssembly).
     constexpr KernelChoice(const Kernels* reference, const Kernels* sse2, const Kernels* avx2,
-                           const Kernels* avx512 = nullptr, const Kernels* neon = nullptr)
-        : reference_(reference), sse2_(sse2), avx2_(avx2), avx512_(avx512), neon_(neon) {}
+                           const Kernels* avx512 = nullptr, const Kernels* neon = nullptr,
+                           const Kernels* simd128 = nullptr)
+        : reference_(reference), sse2_(sse2), avx2_(avx2), avx512_(avx512), neon_(neon), simd128_(simd128) {}
 
     const Kernels& get() {
         const Kernels* k = chosen_.load(std::memory_order_relaxed);
@@ -42,6 +44,7 @@ class KernelChoice {
             // another unit's table is no constant that can be compared with null.
             case Isa::Avx512: k = avx512_ != nullptr ? avx512_ : avx2_; break;
             case Isa::Neon: k = neon_; break;
+            case Isa::Simd128: k = simd128_; break;
         }
         return k != nullptr ? k : reference_;
     }
@@ -51,6 +54,7 @@ class KernelChoice {
     const Kernels* avx2_;
     const Kernels* avx512_;
     const Kernels* neon_;
+    const Kernels* simd128_;
     std::atomic<const Kernels*> chosen_{nullptr};
 };
 

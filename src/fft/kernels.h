@@ -45,6 +45,7 @@ extern const FftKernels kFftSse2;  // baseline of both builds
 extern const FftKernels kFftAvx2;    // only where cpuHasAvx2()
 extern const FftKernels kFftAvx512;  // only where cpuHasAvx512()
 extern const FftKernels kFftNeon;    // the arm64 build
+extern const FftKernels kFftSimd128;  // the WebAssembly build
 
 // The variant in charge: the best this machine runs, picked on first use.
 const FftKernels& fftKernels();

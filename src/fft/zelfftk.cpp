@@ -243,6 +243,8 @@ namespace {
 constinit KernelChoice<FftKernels> choice{&kFftReference, &kFftSse2, &kFftAvx2, &kFftAvx512};
 #elif defined(VANTOREL_ARM64)
 constinit KernelChoice<FftKernels> choice{&kFftReference, nullptr, nullptr, nullptr, &kFftNeon};
+#elif defined(VANTOREL_WASM)
+constinit KernelChoice<FftKernels> choice{&kFftReference, nullptr, nullptr, nullptr, nullptr, &kFftSimd128};
 #else
 constinit KernelChoice<FftKernels> choice{&kFftReference, nullptr, nullptr};
 #endif

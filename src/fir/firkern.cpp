@@ -128,6 +128,22 @@ constinit KernelChoice<FirKernels> choice{&kReference, nullptr, nullptr, nullptr
 
 }  // namespace
 
+#elif defined(VANTOREL_WASM)
+
+void firstStretchSimd128(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count) {
+    firstStretchWindowed(stridedSumsSimd128, t, N, d, x, y, count);
+}
+
+namespace {
+
+constexpr FirKernels kReference = {firstStretchReference, pairedStretchReference, stridedSumsReference,
+                                   nullptr};
+constexpr FirKernels kSimd128 = {firstStretchSimd128, pairedStretchSimd128, stridedSumsSimd128, nullptr};
+
+constinit KernelChoice<FirKernels> choice{&kReference, nullptr, nullptr, nullptr, nullptr, &kSimd128};
+
+}  // namespace
+
 #else
 
 namespace {

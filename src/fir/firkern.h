@@ -35,8 +35,9 @@ using FirstStretchFn = void (*)(const float* t, int32_t N, float* d, const float
 void firstStretchReference(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
 void firstStretchSse2(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
 void firstStretchAvx2(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
-void firstStretchAvx512(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
 void firstStretchNeon(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
+void firstStretchSimd128(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
+void firstStretchAvx512(const float* t, int32_t N, float* d, const float* x, float* y, int32_t count);
 
 // The paired outputs y[0..count-1] (count even) of a single-rate filter with N >= 2 taps,
 // x the input at output 0 with at least N - 1 samples before it: pairedSums for each pair.
@@ -44,8 +45,9 @@ using PairedStretchFn = void (*)(const float* t, int32_t N, const float* x, floa
 void pairedStretchReference(const float* t, int32_t N, const float* x, float* y, int32_t count);
 void pairedStretchSse2(const float* t, int32_t N, const float* x, float* y, int32_t count);
 void pairedStretchAvx2(const float* t, int32_t N, const float* x, float* y, int32_t count);
-void pairedStretchAvx512(const float* t, int32_t N, const float* x, float* y, int32_t count);
 void pairedStretchNeon(const float* t, int32_t N, const float* x, float* y, int32_t count);
+void pairedStretchSimd128(const float* t, int32_t N, const float* x, float* y, int32_t count);
+void pairedStretchAvx512(const float* t, int32_t N, const float* x, float* y, int32_t count);
 
 // y[j*yStep] = sequentialSum(t, N, U, u, x + j*xStep, -1) for j < count: multi-rate outputs
 // of one polyphase branch u, their newest samples xStep apart in the input.
@@ -57,10 +59,12 @@ void stridedSumsSse2(const float* t, int32_t N, int32_t U, int32_t u, const floa
                      float* y, ptrdiff_t yStep, int64_t count);
 void stridedSumsAvx2(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
                      float* y, ptrdiff_t yStep, int64_t count);
-void stridedSumsAvx512(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
-                       float* y, ptrdiff_t yStep, int64_t count);
 void stridedSumsNeon(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
                      float* y, ptrdiff_t yStep, int64_t count);
+void stridedSumsSimd128(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
+                        float* y, ptrdiff_t yStep, int64_t count);
+void stridedSumsAvx512(const float* t, int32_t N, int32_t U, int32_t u, const float* x, ptrdiff_t xStep,
+                       float* y, ptrdiff_t yStep, int64_t count);
 
 // Four neighbouring multi-rate outputs side by side, over `count` periods: lane m has the
 // polyphase branch u[m] and, in period j, its newest sample at x + newest[m] + j*xStep, and

@@ -35,8 +35,9 @@ using VectorTicksFn = void (*)(Pipeline& p, ptrdiff_t Q, float G, const float* x
 // AVX2 form hands short cascades to the SSE2 ticks, the AVX-512 form to the AVX2 ones.
 VectorTicksFn vectorTicksSse2(ptrdiff_t Q);
 VectorTicksFn vectorTicksAvx2(ptrdiff_t Q);
-VectorTicksFn vectorTicksAvx512(ptrdiff_t Q);
 VectorTicksFn vectorTicksNeon(ptrdiff_t Q);
+VectorTicksFn vectorTicksSimd128(ptrdiff_t Q);
+VectorTicksFn vectorTicksAvx512(ptrdiff_t Q);
 
 // Samples first..end-1 through the tap state's biquad cascade with the given vector ticks, or
 // through the reference where the cascade is not pipelined (direct forms, no section, more
@@ -50,6 +51,7 @@ void pipelinedFilter(VectorTicksFn (*ticksFor)(ptrdiff_t Q), const IirTapState& 
 constexpr ptrdiff_t kPipelinedComplexSections = kPipelinedSections / 2;
 VectorTicksFn complexVectorTicksSse2(ptrdiff_t Q);
 VectorTicksFn complexVectorTicksNeon(ptrdiff_t Q);
+VectorTicksFn complexVectorTicksSimd128(ptrdiff_t Q);
 void pipelinedComplexBiquads(VectorTicksFn (*ticksFor)(ptrdiff_t Q), const IirTapState& tapSt, float* z,
                              const float* in, float* out, ptrdiff_t first, ptrdiff_t end);
 

@@ -36,6 +36,10 @@ void realFilterNeon(const IirTapState& tapSt, float* z, const float* in, float* 
                     ptrdiff_t end);
 void complexFilterNeon(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
                        ptrdiff_t end);
+void realFilterSimd128(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
+                    ptrdiff_t end);
+void complexFilterSimd128(const IirTapState& tapSt, float* z, const float* in, float* out, ptrdiff_t first,
+                       ptrdiff_t end);
 
 constexpr int kPipelinedSections = 16;
 

@@ -382,6 +382,10 @@ constinit KernelChoice<IirKernels> choice{&kReference, &kSse2, &kAvx2, &kAvx512}
 constexpr IirKernels kNeon = {realFilterNeon, complexFilterNeon};
 
 constinit KernelChoice<IirKernels> choice{&kReference, nullptr, nullptr, nullptr, &kNeon};
+#elif defined(VANTOREL_WASM)
+constexpr IirKernels kSimd128 = {realFilterSimd128, complexFilterSimd128};
+
+constinit KernelChoice<IirKernels> choice{&kReference, nullptr, nullptr, nullptr, nullptr, &kSimd128};
 #else
 constinit KernelChoice<IirKernels> choice{&kReference, nullptr, nullptr};
 #endif

@@ -50,6 +50,10 @@ constinit KernelChoice<SamplingKernels> choice{&kReference, &kSse2, &kAvx2, &kAv
 constexpr SamplingKernels kNeon = {upSampleNeon, downSampleNeon};
 
 constinit KernelChoice<SamplingKernels> choice{&kReference, nullptr, nullptr, nullptr, &kNeon};
+#elif defined(VANTOREL_WASM)
+constexpr SamplingKernels kSimd128 = {upSampleSimd128, downSampleReference};
+
+constinit KernelChoice<SamplingKernels> choice{&kReference, nullptr, nullptr, nullptr, nullptr, &kSimd128};
 #else
 constinit KernelChoice<SamplingKernels> choice{&kReference, nullptr, nullptr};
 #endif

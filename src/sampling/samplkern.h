@@ -16,8 +16,9 @@ using UpSampleFn = void (*)(const float* src, ptrdiff_t srcLen, float* dst, ptrd
 void upSampleReference(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
 void upSampleSse2(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
 void upSampleAvx2(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
-void upSampleAvx512(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
 void upSampleNeon(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
+void upSampleSimd128(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
+void upSampleAvx512(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
 
 // The samples of the reference's top part: positions from k*F to the end, written from the
 // end downwards exactly as the reference writes them (the F - 1 zeros below sample k
@@ -30,8 +31,8 @@ void upSampleTop(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, pt
 using DownSampleFn = ptrdiff_t (*)(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
 ptrdiff_t downSampleReference(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
 ptrdiff_t downSampleAvx2(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
-ptrdiff_t downSampleAvx512(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
 ptrdiff_t downSampleNeon(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
+ptrdiff_t downSampleAvx512(const float* src, ptrdiff_t srcLen, float* dst, ptrdiff_t F, ptrdiff_t p);
 
 struct SamplingKernels {
     UpSampleFn upSample;

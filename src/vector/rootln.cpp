@@ -47,7 +47,7 @@ void rootGroup(float* g) {
 
 constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1;
 
-constexpr uint64_t bitsOfDouble(double value) { return std::bit_cast<uint64_t>(value); }
+constexpr uint64_t bitsOfDouble(double value) { return __builtin_bit_cast(uint64_t, value); }
 
 // One element of a pair: f and k of x = f * 2^k, or the fixed pattern its result takes.
 struct Split {
@@ -122,6 +122,10 @@ constinit KernelChoice<RootLnKernels> choice{&kReference, &kSse2, &kAvx2, &kAvx5
 constexpr RootLnKernels kNeon = {sqrtGroupsNeon, lnPairsNeon};
 
 constinit KernelChoice<RootLnKernels> choice{&kReference, nullptr, nullptr, nullptr, &kNeon};
+#elif defined(VANTOREL_WASM)
+constexpr RootLnKernels kSimd128 = {sqrtGroupsSimd128, lnPairsSimd128};
+
+constinit KernelChoice<RootLnKernels> choice{&kReference, nullptr, nullptr, nullptr, nullptr, &kSimd128};
 #else
 constinit KernelChoice<RootLnKernels> choice{&kReference, nullptr, nullptr};
 #endif

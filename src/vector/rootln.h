@@ -5,8 +5,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <bit>
-
 #include "core/cpu.h"
 
 namespace vantorel {
@@ -22,7 +20,7 @@ constexpr uint32_t kNegativeResult = 0xFFC00000u;
 constexpr uint32_t kMinusInf = 0xFF800000u;
 constexpr uint32_t kPlusInf = 0x7F800000u;
 
-constexpr double doubleOf(uint64_t bits) { return std::bit_cast<double>(bits); }
+constexpr double doubleOf(uint64_t bits) { return __builtin_bit_cast(double, bits); }
 
 // The polynomial u(z) ~ ln(f) / s, and ln 2, as exact double patterns.
 constexpr double kLnC4 = doubleOf(0x3FCE6A7B4AE55BAEull);  // 0.2376245609
@@ -46,8 +44,9 @@ using SqrtGroupsFn = bool (*)(float* vec, ptrdiff_t groups);
 bool sqrtGroupsReference(float* vec, ptrdiff_t groups);
 bool sqrtGroupsSse2(float* vec, ptrdiff_t groups);
 bool sqrtGroupsAvx2(float* vec, ptrdiff_t groups);
-bool sqrtGroupsAvx512(float* vec, ptrdiff_t groups);
 bool sqrtGroupsNeon(float* vec, ptrdiff_t groups);
+bool sqrtGroupsSimd128(float* vec, ptrdiff_t groups);
+bool sqrtGroupsAvx512(float* vec, ptrdiff_t groups);
 
 // dst[0 .. 2*pairs-1] = the pair logarithms of src (src == dst allowed). Runs inside the
 // double-precision, round-to-nearest, non-trapping setting of the caller.
@@ -55,8 +54,9 @@ using LnPairsFn = void (*)(const float* src, float* dst, ptrdiff_t pairs);
 void lnPairsReference(const float* src, float* dst, ptrdiff_t pairs);
 void lnPairsSse2(const float* src, float* dst, ptrdiff_t pairs);
 void lnPairsAvx2(const float* src, float* dst, ptrdiff_t pairs);
-void lnPairsAvx512(const float* src, float* dst, ptrdiff_t pairs);
 void lnPairsNeon(const float* src, float* dst, ptrdiff_t pairs);
+void lnPairsSimd128(const float* src, float* dst, ptrdiff_t pairs);
+void lnPairsAvx512(const float* src, float* dst, ptrdiff_t pairs);
 
 struct RootLnKernels {
     SqrtGroupsFn sqrtGroups;

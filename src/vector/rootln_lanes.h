@@ -12,6 +12,8 @@
 #include <emmintrin.h>
 #elif defined(VANTOREL_ARM64)
 #include <arm_neon.h>
+#elif defined(VANTOREL_WASM)
+#include <wasm_simd128.h>
 #endif
 
 #include "core/bits.h"
@@ -88,6 +90,31 @@ inline Quad quad(Quad a, Quad b, Quad c, Quad d) {
     const uint8x16x4_t table = {
         {vreinterpretq_u8_u32(a), vreinterpretq_u8_u32(b), vreinterpretq_u8_u32(c), vreinterpretq_u8_u32(d)}};
     return vreinterpretq_u32_u8(vqtbl4q_u8(table, vld1q_u8(kIndex)));
+}
+
+#elif defined(VANTOREL_WASM)
+
+using Quad = v128_t;
+
+inline Quad set1i(uint32_t v) { return wasm_i32x4_splat(static_cast<int32_t>(v)); }
+
+inline Quad loadi(const float* p) { return wasm_v128_load(p); }
+
+inline void storei(float* p, Quad v) { wasm_v128_store(p, v); }
+
+inline Quad orq(Quad a, Quad b) { return wasm_v128_or(a, b); }
+
+inline v128_t asFloats(Quad q) { return q; }
+
+inline Quad asQuad(v128_t f) { return f; }
+
+inline bool anySignBit(Quad q) { return wasm_i32x4_bitmask(q) != 0; }
+
+// [a_i, b_j, c_k, d_l]: two shuffles pick (a_i, b_j) and (c_k, d_l), a third joins them.
+template <int i, int j, int k, int l>
+inline Quad quad(Quad a, Quad b, Quad c, Quad d) {
+    return wasm_i64x2_shuffle(wasm_i32x4_shuffle(a, b, i, 4 + j, i, 4 + j),
+                              wasm_i32x4_shuffle(c, d, k, 4 + l, k, 4 + l), 0, 2);
 }
 
 #endif

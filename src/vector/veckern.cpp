@@ -36,6 +36,10 @@ constinit KernelChoice<VecKernels> choice{&kReference, &kSse2, &kAvx2, &kAvx512}
 constexpr VecKernels kNeon = {absNeon, threshNeon, mpyNeon};
 
 constinit KernelChoice<VecKernels> choice{&kReference, nullptr, nullptr, nullptr, &kNeon};
+#elif defined(VANTOREL_WASM)
+constexpr VecKernels kSimd128 = {absSimd128, threshSimd128, mpySimd128};
+
+constinit KernelChoice<VecKernels> choice{&kReference, nullptr, nullptr, nullptr, nullptr, &kSimd128};
 #else
 constinit KernelChoice<VecKernels> choice{&kReference, nullptr, nullptr};
 #endif

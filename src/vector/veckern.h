@@ -15,6 +15,7 @@ void absSse2(float* vec, ptrdiff_t len);
 void absAvx2(float* vec, ptrdiff_t len);
 void absAvx512(float* vec, ptrdiff_t len);
 void absNeon(float* vec, ptrdiff_t len);
+void absSimd128(float* vec, ptrdiff_t len);
 
 // Replaces the elements below (less) or above (!less) the level pattern by it.
 void threshReference(float* vec, ptrdiff_t len, uint32_t levelBits, bool less);
@@ -22,6 +23,7 @@ void threshSse2(float* vec, ptrdiff_t len, uint32_t levelBits, bool less);
 void threshAvx2(float* vec, ptrdiff_t len, uint32_t levelBits, bool less);
 void threshAvx512(float* vec, ptrdiff_t len, uint32_t levelBits, bool less);
 void threshNeon(float* vec, ptrdiff_t len, uint32_t levelBits, bool less);
+void threshSimd128(float* vec, ptrdiff_t len, uint32_t levelBits, bool less);
 
 // dst[i] = val * dst[i], val the first operand of every product (see mulFirst).
 void mpyReference(float val, float* dst, ptrdiff_t n);
@@ -29,6 +31,7 @@ void mpySse2(float val, float* dst, ptrdiff_t n);
 void mpyAvx2(float val, float* dst, ptrdiff_t n);
 void mpyAvx512(float val, float* dst, ptrdiff_t n);
 void mpyNeon(float val, float* dst, ptrdiff_t n);
+void mpySimd128(float val, float* dst, ptrdiff_t n);
 
 struct VecKernels {
     void (*abs)(float* vec, ptrdiff_t len);

@@ -1,7 +1,5 @@
 // The natural logarithm of a float vector: pairs of elements share one division and a
 // polynomial in s = (f - 1) / (f + 1); a last odd element gets the exact logarithm.
-#include <bit>
-
 #include "core/bits.h"
 #include "core/context.h"
 #include "core/fpcontrol.h"
@@ -14,7 +12,7 @@ namespace {
 
 constexpr const char* kUnit = "zellnexp";
 
-constexpr uint64_t bitsOfDouble(double value) { return std::bit_cast<uint64_t>(value); }
+constexpr uint64_t bitsOfDouble(double value) { return __builtin_bit_cast(uint64_t, value); }
 
 // Double-double values: hi + lo with |lo| at most half a unit of hi. Error-free sums and
 // products of doubles (Knuth, Dekker), written without fused operations.

@@ -1,6 +1,7 @@
 /* Runs every exported function on fixed pseudo-random inputs and prints one FNV-1a
  * hash of the output bits per case. The Linux and the Windows builds must print the
- * same lines: scripts/test-all.sh compares them. */
+ * same lines, and with --nan-class the WebAssembly build too: scripts/test-all.sh
+ * compares them. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -38,11 +39,26 @@ static void fillPatterns(float* v, int n, uint32_t clear) {
     for (i = 0; i < n; ++i) v[i] = fromBits(next() & ~clear);
 }
 
+/* Set by --nan-class: every NaN output is hashed as one pattern, so that builds whose NaN
+ * results may differ in sign and payload (WebAssembly) compare every other bit exactly. */
+static int nanClass = 0;
+
 static void report(const char* name, const void* data, size_t bytes) {
     const unsigned char* p = (const unsigned char*)data;
     uint64_t h = 1469598103934665603ull;
-    size_t i;
-    for (i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    size_t i, j;
+    for (i = 0; i < bytes; i += 4) {
+        uint32_t word;
+        unsigned char canonical[4];
+        const unsigned char* w = p + i;
+        memcpy(&word, w, 4);
+        if (nanClass && (word & 0x7FFFFFFFu) > 0x7F800000u) {
+            word = 0x7FC00000u;
+            memcpy(canonical, &word, 4);
+            w = canonical;
+        }
+        for (j = 0; j < 4; ++j) h = (h ^ w[j]) * 1099511628211ull;
+    }
     printf("%-22s %016llx\n", name, (unsigned long long)h);
 }
 
@@ -258,7 +274,8 @@ static void polarBoundaryCases(void) {
     report("zelcbPolarToCart any", zb, sizeof zb);
 }
 
-int main(void) {
+int main(int argc, char** argv) {
+    nanClass = argc > 1 && strcmp(argv[1], "--nan-class") == 0;
     vectorCases();
     firCases();
     iirCases();

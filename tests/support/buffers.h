@@ -21,6 +21,16 @@ inline float fromBits(uint32_t b) {
     return f;
 }
 
+// The pattern of an arithmetic result as this build fixes it: the pattern itself, except on
+// WebAssembly, which leaves the sign and payload of a NaN result open, where every NaN is
+// 0x7FC00000. Compare results through it wherever NaNs come out of arithmetic.
+inline uint32_t asResult(uint32_t p) {
+#if defined(__wasm__)
+    if ((p & 0x7FFFFFFFu) > 0x7F800000u) return 0x7FC00000u;
+#endif
+    return p;
+}
+
 // Patterns that float code most often gets wrong: signed zeros, subnormals,
 // extremes, infinities, quiet and signalling NaNs of both signs with payloads.
 std::vector<uint32_t> specialPatterns();

@@ -20,7 +20,7 @@ inline std::vector<Isa> variantsUpToAvx2() {
 
 // The fast variants that the tests of every family force: on x86 those up to AVX2 and AVX-512
 // where the CPU has it (the AVX-512 tests of each family say so where it does not); NEON on
-// arm64; none on other targets, which run the references only.
+// arm64; SIMD128 on WebAssembly; none on other targets, which run the references only.
 inline std::vector<Isa> fastVariants() {
 #if defined(VANTOREL_X86)
     std::vector<Isa> v = variantsUpToAvx2();
@@ -28,6 +28,8 @@ inline std::vector<Isa> fastVariants() {
     return v;
 #elif defined(VANTOREL_ARM64)
     return {Isa::Neon};
+#elif defined(VANTOREL_WASM)
+    return {Isa::Simd128};
 #else
     return {};
 #endif
@@ -40,6 +42,8 @@ inline std::vector<Isa> builtFastVariants() {
     return {Isa::Sse2, Isa::Avx2, Isa::Avx512};
 #elif defined(VANTOREL_ARM64) && defined(VANTOREL_TEST_NEON)
     return {Isa::Neon};
+#elif defined(VANTOREL_WASM)
+    return {Isa::Simd128};
 #else
     return {};
 #endif
@@ -56,6 +60,9 @@ inline bool cpuRuns(Isa isa) {
         case Isa::Avx512: return cpuHasAvx512();
 #if defined(VANTOREL_ARM64)
         case Isa::Neon: return true;
+#endif
+#if defined(VANTOREL_WASM)
+        case Isa::Simd128: return true;
 #endif
         default: return false;
     }
@@ -75,6 +82,7 @@ inline const char* isaName(Isa isa) {
         case Isa::Avx2: return "avx2";
         case Isa::Avx512: return "avx512";
         case Isa::Neon: return "neon";
+        case Isa::Simd128: return "simd128";
     }
     return "?";
 }
