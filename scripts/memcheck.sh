@@ -5,11 +5,16 @@
 # flush-to-zero or denormals-are-zero) and x87 arithmetic in double precision, so the tests of
 # the caller's floating-point environment and of the extended-precision logarithm are left out.
 # Its virtual CPU has no AVX-512, so the kernels run at the AVX2 level there and the check of
-# the CPU probe against the kernel's flags in /proc/cpuinfo is left out too.
+# the CPU probe against the kernel's flags in /proc/cpuinfo is left out too. Its fused
+# multiply-add does not keep the processor's NaN rules (a NaN subtracted through a·1 - b comes
+# out with the other sign), so the tests that compare NaN payloads of the FMA sums and of the
+# FFT variants that use them are left out as well; the transforms still run in every other test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${1:-build/linux}/bin
 filter='-FpEnvironment.*:*CallersRoundingMode*:*UnderEveryControlWord*:SqrtLn.Ln*:Cpu.FeatureQueryAgreesWithTheKernelsView'
+filter+=':FusedSums.*:FftKernelsTest.EveryVariantMatchesTheReferenceBitForBit'
+filter+=':FftKernelsTest.CombiningStageVariantsMatchTheReferenceAtEverySpan'
 mkdir -p "$bin/memcheck"
 
 check() {

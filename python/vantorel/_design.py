@@ -12,20 +12,20 @@ _WINDOWS = {
 }
 
 
-def window(spec, length):
+def window(shape, length):
     """A symmetric window of `length` points: ("kaiser", beta) or one of _WINDOWS by name."""
-    if isinstance(spec, tuple) and len(spec) == 2 and spec[0] == "kaiser":
-        return np.kaiser(length, float(spec[1]))
-    if isinstance(spec, str) and spec in _WINDOWS:
-        return _WINDOWS[spec](length)
+    if isinstance(shape, tuple) and len(shape) == 2 and shape[0] == "kaiser":
+        return np.kaiser(length, float(shape[1]))
+    if isinstance(shape, str) and shape in _WINDOWS:
+        return _WINDOWS[shape](length)
     names = ", ".join(f'"{n}"' for n in _WINDOWS)
-    raise ValueError(f'window must be ("kaiser", beta), {names} or an array of taps, got {spec!r}')
+    raise ValueError(f'window must be ("kaiser", beta), {names} or an array of taps, got {shape!r}')
 
 
-def lowpass(numtaps, cutoff, spec):
+def lowpass(numtaps, cutoff, shape):
     """Windowed-sinc low-pass of numtaps taps, cutoff relative to Nyquist, unit gain at DC."""
     m = np.arange(numtaps) - 0.5 * (numtaps - 1)
-    h = cutoff * np.sinc(cutoff * m) * window(spec, numtaps)
+    h = cutoff * np.sinc(cutoff * m) * window(shape, numtaps)
     return h / np.sum(h)
 
 

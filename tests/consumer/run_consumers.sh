@@ -94,7 +94,7 @@ cpp_static() {
   pcdir=$(dirname "$(find "$1" -name vantorel.pc)")
   # shellcheck disable=SC2046
   "$CXX_COMPILER" -std=c++17 -Wall -Wextra -Werror -static $(pc "$pcdir" --static --cflags vantorel) \
-    "$SOURCE_DIR/examples/cpp_spectrum.cpp" -o "$2" $(pc "$pcdir" --static --libs vantorel)
+    "$SOURCE_DIR/examples/cpp_peak.cpp" -o "$2" $(pc "$pcdir" --static --libs vantorel)
   out=$(${3:-} "$2" | tr -d '\r') || fail "$2 exited with $?"
   grep -q "^peak at 439.5 Hz" <<<"$out" && grep -q "^caught: zelsRealFft: No working Twd memory (status -4)$" <<<"$out" ||
     fail "$2: unexpected output '$out'"
@@ -182,7 +182,7 @@ if [ "$PLATFORM" = linux ]; then
   doc=$(echo "$WORK_DIR"/deb/libvantorel-doc_"$VERSION"_all.deb)
   [ -f "$doc" ] || fail "no documentation package: $(ls "$WORK_DIR/deb")"
   doc_files=$(dpkg-deb -c "$doc")
-  wanted=(/usr/share/doc/libvantorel-doc/changelog.gz /usr/share/doc/libvantorel-doc/examples/cpp_spectrum.cpp)
+  wanted=(/usr/share/doc/libvantorel-doc/changelog.gz /usr/share/doc/libvantorel-doc/examples/cpp_peak.cpp)
   [ -f "$BUILD_DIR/reference/html/index.html" ] && wanted+=(/usr/share/doc/libvantorel-doc/html/index.html)
   for f in "${wanted[@]}"; do grep -q "$f\$" <<<"$doc_files" || fail "$f not in $doc"; done
   if command -v lintian >/dev/null; then
@@ -239,7 +239,7 @@ else
   run_windows "$WORK_DIR/zip-pc/consumer.exe"
   pkgconfig_static "$tree" "$WORK_DIR/zip-pc/embed_consumer.exe"
   expect_static "$EMULATOR" "$WORK_DIR/zip-pc/embed_consumer.exe"
-  cpp_static "$tree" "$WORK_DIR/zip-pc/cpp_spectrum.exe" "$EMULATOR"
+  cpp_static "$tree" "$WORK_DIR/zip-pc/cpp_peak.exe" "$EMULATOR"
   # A host whose tools make their own import library from the .def.
   mkdir "$WORK_DIR/def"
   "$DLLTOOL" -d "$tree/lib/vantorel.def" -l "$WORK_DIR/def/vantorel-own.a"
