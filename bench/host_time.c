@@ -124,7 +124,7 @@ static float* filled(int n, float lo) {
 
 int main(int argc, char** argv) {
     int failures = 0, samples = argc > 2 ? atoi(argv[2]) : 21, i;
-    static const int fftOrders[] = {10, 16};
+    static const int fftOrders[] = {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
     Handle h;
     Job j;
     float taps[64], bq[24];
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     if (failures) return 2;
 
     memset(&j, 0, sizeof j);
-    for (i = 0; i < 2; ++i) {
+    for (i = 0; i < (int)(sizeof fftOrders / sizeof fftOrders[0]); ++i) {
         j.size = fftOrders[i];
         j.a = filled((1 << j.size) + 2, 0.0f);
         printf("fft_roundtrip %d %.1f\n", j.size, medianNs(runFft, &j, samples));

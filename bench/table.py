@@ -34,7 +34,7 @@ def rows():
                     "bench_fft", f"BM_RoundTrip_fftw/{order}", 1.0))
         out.append(("FFT round trip", f"2^{order}", "bench_fft", ours, "FFTW single",
                     "bench_fft", f"BM_RoundTrip_fftwf/{order}",
-                    1.5 if 8 <= order <= 16 else 1.3 if order >= 17 else None))
+                    (1.0 if has_avx512() else 1.25) if order >= 8 else None))
     for sections in (4, 8):
         out.append(("biquad cascade", f"{sections} sect, 4096", "bench_iir",
                     f"BM_Biquad_vantorel/{sections}", "double DF2 loop", "bench_iir",
@@ -160,12 +160,16 @@ def module_table(results):
     lines = []
     for key in linux or wine:
         lx, wn = linux.get(key), wine.get(key)
-        ratio = f"{wn / lx:.2f}" if lx and wn else "missing"
-        lines.append((key[0], key[1], fmt_ns(lx), fmt_ns(wn), ratio, "<= 1.15"))
+        # The FFT through the 32-bit DLL has the tighter target: it is the call hosts make most.
+        target = 1.1 if key[0] == "fft_roundtrip" else 1.15
+        ratio, verdict = "missing", ""
+        if lx and wn:
+            ratio, verdict = f"{wn / lx:.2f}", "met" if wn / lx <= target else "MISSED"
+        lines.append((key[0], key[1], fmt_ns(lx), fmt_ns(wn), ratio, f"<= {target}", verdict))
     print("\nThe same calls through the loaded module: 32-bit DLL under Wine against Linux x86-64,"
           " medians of alternating rounds")
     if lines:
-        print_table(("call", "size", "Linux", "Wine (32-bit)", "Wine / Linux", "target"), lines)
+        print_table(("call", "size", "Linux", "Wine (32-bit)", "Wine / Linux", "target", ""), lines)
     else:
         print("missing")
 
