@@ -4,6 +4,6 @@
 
 namespace vantorel {
 
-const FftKernels kFftAvx2 = lanesKernels<Avx2Lanes>(bitReversePermuteSse2);
+const FftKernels kFftAvx2 = lanesKernels<Avx2Lanes, bitReversePermuteSse2>();
 
 }  // namespace vantorel
