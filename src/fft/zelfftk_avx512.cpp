@@ -310,17 +310,19 @@ void permuteWithUnitStage(ComplexFloat* data, ptrdiff_t M) {
     }
 }
 
-// From 1024 points the permutation runs fused with the first stage; shorter transforms
-// permute first.
+// From one tile (64 points) on the permutation runs fused with the first stage; shorter
+// transforms permute first.
+constexpr int32_t kFusedFrom = 64;
+
 template <bool kForward>
 void permutedFftAs(ComplexFloat* data, int32_t count, int32_t sign, const int32_t* list,
                    const ComplexFloat* twiddles, const ComplexFloat* groups) {
-    if (count < kKernelSize) {
+    if (count < kFusedFrom) {
         bitReversePermuteSse2(data, count, list);
         return radix4Kernel512<kForward>(data, count, twiddles);
     }
     permuteWithUnitStage<kForward>(data, count);
-    if (count == kKernelSize)
+    if (count <= kKernelSize)
         radix4KernelStages<Avx512Lanes, kForward, true, false, true>(data, count, twiddles);
     else
         largeFft<Avx512Lanes, true>(data, count, sign, twiddles, groups);
