@@ -168,14 +168,14 @@ VANTOREL_LANES_INLINE void storeAs(ComplexFloat* p, typename Ln::V re, typename 
         Ln::store(p, re, im);
 }
 
-// The first radix-4 stage (span 1, unit twiddles) on Ln::kLanes consecutive blocks of
-// four points at p: lane i is the block at p + 4i.
-// Sets that offer loadQuadsPart, storeQuadsSplitPart, roundPair and storePair (eight lanes
-// on 32-bit x86, whose eight vector registers would not hold a whole stage's points) move
-// the real and the imaginary parts of kLanes blocks apart: a stage computes on one part at
-// a time and rounds its results to float in pairs as soon as they are known.
+// Sets that offer loadQuadsPart, storeQuadsSplitPart and roundPair (eight lanes on 32-bit
+// x86, whose eight vector registers would not hold the first stage's points) move the real
+// and the imaginary parts of kLanes blocks apart: the stage computes on one part at a time
+// and rounds its results to float in pairs as soon as they are known.
 template <class Ln>
-concept ByParts = requires(ComplexFloat* p, typename Ln::V v) { Ln::template loadQuadsPart<0>(p, v, v, v, v); };
+concept ByParts = requires(ComplexFloat* p, typename Ln::V v) {
+    Ln::template loadQuadsPart<0>(p, v, v, v, v);
+};
 
 // unitBlocks with split stores by parts: radix4Butterfly's arithmetic on the real parts of
 // all points, then on the imaginary parts, so that at most eight vectors are live.
@@ -186,20 +186,22 @@ VANTOREL_LANES_INLINE void unitBlocksByParts(ComplexFloat* p) {
     Ln::template loadQuadsPart<0>(p, aRe, bRe, cRe, dRe);
     const V sumRe = Ln::add(aRe, bRe), difRe = Ln::sub(aRe, bRe);
     const V cdSumRe = Ln::add(cRe, dRe), cdDifRe = Ln::sub(cRe, dRe);
-    const auto re02 = Ln::roundPair(Ln::add(sumRe, cdSumRe), Ln::sub(sumRe, cdSumRe));
+    const V re02 = Ln::roundPair(Ln::add(sumRe, cdSumRe), Ln::sub(sumRe, cdSumRe));
     Ln::template loadQuadsPart<1>(p, aIm, bIm, cIm, dIm);
     const V sumIm = Ln::add(aIm, bIm), difIm = Ln::sub(aIm, bIm);
     const V cdSumIm = Ln::add(cIm, dIm), cdDifIm = Ln::sub(cIm, dIm);
-    const auto im02 = Ln::roundPair(Ln::add(sumIm, cdSumIm), Ln::sub(sumIm, cdSumIm));
+    const V im02 = Ln::roundPair(Ln::add(sumIm, cdSumIm), Ln::sub(sumIm, cdSumIm));
     // (a - b') -+ i (c' - d') forward, (a - b') +- i (c' - d') inverse.
     const V minusIRe = Ln::add(difRe, cdDifIm), plusIRe = Ln::sub(difRe, cdDifIm);
-    Ln::template storeQuadsSplitPart<0>(p, re02, kForward ? Ln::roundPair(minusIRe, plusIRe)
-                                                          : Ln::roundPair(plusIRe, minusIRe));
+    Ln::template storeQuadsSplitPart<0>(
+        p, re02, kForward ? Ln::roundPair(minusIRe, plusIRe) : Ln::roundPair(plusIRe, minusIRe));
     const V minusIIm = Ln::sub(difIm, cdDifRe), plusIIm = Ln::add(difIm, cdDifRe);
-    Ln::template storeQuadsSplitPart<1>(p, im02, kForward ? Ln::roundPair(minusIIm, plusIIm)
-                                                          : Ln::roundPair(plusIIm, minusIIm));
+    Ln::template storeQuadsSplitPart<1>(
+        p, im02, kForward ? Ln::roundPair(minusIIm, plusIIm) : Ln::roundPair(plusIIm, minusIIm));
 }
 
+// The first radix-4 stage (span 1, unit twiddles) on Ln::kLanes consecutive blocks of
+// four points at p: lane i is the block at p + 4i.
 template <class Ln, bool kForward, bool kSplitOut>
 VANTOREL_LANES_INLINE void unitBlocks(ComplexFloat* p) {
     if constexpr (kSplitOut && ByParts<Ln>) return unitBlocksByParts<Ln, kForward>(p);
@@ -255,14 +257,9 @@ VANTOREL_LANES_INLINE void radix4Column(ComplexFloat* x, ptrdiff_t C, ptrdiff_t 
         }
         const V sumRe = Ln::add(aRe, b.re), difRe = Ln::sub(aRe, b.re);
         const V out0Re = Ln::add(sumRe, cdSum.re), out2Re = Ln::sub(sumRe, cdSum.re);
-        // Interleaved stores by parts keep the real parts as one rounded pair.
-        constexpr bool kStorePairs = !kSplitOut && ByParts<Ln>;
-        [[maybe_unused]] V re02;
         if constexpr (kSplitOut) {
             Ln::storeSplitRe(p, out0Re);
             Ln::storeSplitRe(p + 2 * s, out2Re);
-        } else if constexpr (kStorePairs) {
-            re02 = Ln::roundPair(out0Re, out2Re);
         }
         if constexpr (kSplitIn) aIm = Ln::loadSplitIm(p);
         const V sumIm = Ln::add(aIm, b.im), difIm = Ln::sub(aIm, b.im);
@@ -270,8 +267,6 @@ VANTOREL_LANES_INLINE void radix4Column(ComplexFloat* x, ptrdiff_t C, ptrdiff_t 
         if constexpr (kSplitOut) {
             Ln::storeSplitIm(p, out0Im);
             Ln::storeSplitIm(p + 2 * s, out2Im);
-        } else if constexpr (kStorePairs) {
-            Ln::storePair(p, p + 2 * s, re02, Ln::roundPair(out0Im, out2Im));
         } else {
             Ln::store(p, out0Re, out0Im);
             Ln::store(p + 2 * s, out2Re, out2Im);
@@ -280,12 +275,8 @@ VANTOREL_LANES_INLINE void radix4Column(ComplexFloat* x, ptrdiff_t C, ptrdiff_t 
         const Cx<Ln> minusI = {Ln::add(difRe, cdDif.im), Ln::sub(difIm, cdDif.re)};
         const Cx<Ln> plusI = {Ln::sub(difRe, cdDif.im), Ln::add(difIm, cdDif.re)};
         const Cx<Ln> out1 = kForward ? minusI : plusI, out3 = kForward ? plusI : minusI;
-        if constexpr (kStorePairs) {
-            Ln::storePair(p + s, p + 3 * s, Ln::roundPair(out1.re, out3.re), Ln::roundPair(out1.im, out3.im));
-        } else {
-            storeAs<Ln, kSplitOut>(p + s, out1.re, out1.im);
-            storeAs<Ln, kSplitOut>(p + 3 * s, out3.re, out3.im);
-        }
+        storeAs<Ln, kSplitOut>(p + s, out1.re, out1.im);
+        storeAs<Ln, kSplitOut>(p + 3 * s, out3.re, out3.im);
     }
 }
 

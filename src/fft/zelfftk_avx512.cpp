@@ -188,7 +188,7 @@ struct Avx512Lanes {
     }
 
 #if defined(__i386__)
-    // Eight vector registers: the stages move real and imaginary parts apart (ByParts).
+    // Eight vector registers: the first stage moves real and imaginary parts apart (ByParts).
     // Lanes a to d of the eight blocks of four points at p, of the real parts (kPart 0) or
     // the imaginary ones (kPart 1): a, c of each block from blocks 0-3 and 4-7, then joined.
     // The second part loads the points again rather than keep them live.
@@ -222,15 +222,6 @@ struct Avx512Lanes {
         const __m512 runs23 = pick(p02, kRuns23, p13);
         _mm256_storeu_ps(f + 32, _mm512_castps512_ps256(runs23));
         _mm256_storeu_ps(f + 48, _mm512_extractf32x8_ps(runs23, 1));
-    }
-    // Eight interleaved points at p from the bottom halves of re and im (rounded pairs), and
-    // eight at q from their top halves.
-    static constexpr int kInterleaveBottoms[16] = {0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23};
-    static constexpr int kInterleaveTops[16] = {8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31};
-    VANTOREL_LANES_INLINE static void storePair(ComplexFloat* p, ComplexFloat* q, V rePair, V imPair) {
-        const __m512 re = _mm512_castpd_ps(rePair), im = _mm512_castpd_ps(imPair);
-        _mm512_storeu_ps(reinterpret_cast<float*>(p), pick(re, kInterleaveBottoms, im));
-        _mm512_storeu_ps(reinterpret_cast<float*>(q), pick(re, kInterleaveTops, im));
     }
 #endif
 };
