@@ -76,8 +76,8 @@ using GroupSumsFn = void (*)(const float* t, int32_t N, int32_t U, const int32_t
                              const float* x, ptrdiff_t back, ptrdiff_t xStep, float* y, ptrdiff_t yStep,
                              int64_t count, int32_t full);
 void groupSumsReference(const float* t, int32_t N, int32_t U, const int32_t* u, const int32_t* newest,
-                        const float* x, ptrdiff_t back, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t count,
-                        int32_t full);
+                        const float* x, ptrdiff_t back, ptrdiff_t xStep, float* y, ptrdiff_t yStep,
+                        int64_t count, int32_t full);
 void groupSumsAvx2(const float* t, int32_t N, int32_t U, const int32_t* u, const int32_t* newest,
                    const float* x, ptrdiff_t back, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t count,
                    int32_t full);

@@ -94,9 +94,11 @@ inline void groupPeriods(const Group& g, const float* x3, ptrdiff_t xStep, float
         for (int b = 0; b < B; ++b) acc[b] = g.step<false, kFused>(acc[b], k, samples(x3 + b * xStep));
     }
     if constexpr (kFused) {
+        // Unordered compares of two sums at a time: true where either is a NaN.
         __m256d nan = _mm256_setzero_pd();
 #pragma GCC unroll 8
-        for (int b = 0; b < B; ++b) nan = _mm256_or_pd(nan, _mm256_cmp_pd(acc[b], acc[b], _CMP_UNORD_Q));
+        for (int b = 0; b < B; b += 2)
+            nan = _mm256_or_pd(nan, _mm256_cmp_pd(acc[b], acc[b + 1 < B ? b + 1 : b], _CMP_UNORD_Q));
         if (__builtin_expect(_mm256_movemask_pd(nan) != 0, 0))
             return groupPeriods<B, kPick, false>(g, x3 + k, xStep, y, yStep);
     }
@@ -169,7 +171,11 @@ void groupSumsAvx2(const float* t, int32_t N, int32_t U, const int32_t* u, const
     // One vector store per term, and masks made in a vector register from 32-bit counts:
     // values stored lane by lane and read back as one vector stall on store forwarding (and
     // 64-bit lanes go through memory on i686).
-    for (int32_t k = 0; k < kMax; ++k) {
+    const float *t0 = t + u[0], *t1 = t + u[1], *t2 = t + u[2], *t3 = t + u[3];
+    int32_t k = 0;
+    for (ptrdiff_t kU = 0; k < kAll; ++k, kU += U)
+        _mm256_storeu_pd(g.taps + 4 * k, _mm256_cvtps_pd(_mm_setr_ps(t0[kU], t1[kU], t2[kU], t3[kU])));
+    for (; k < kMax; ++k) {
         const ptrdiff_t kU = ptrdiff_t{k} * U;
         const auto tap = [&](int m) { return k < terms[m] ? t[u[m] + kU] : 0.0f; };
         _mm256_storeu_pd(g.taps + 4 * k, _mm256_cvtps_pd(_mm_setr_ps(tap(0), tap(1), tap(2), tap(3))));
