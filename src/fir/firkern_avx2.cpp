@@ -42,9 +42,11 @@ struct Avx2Lanes {
     }
 };
 
-// acc + t*x in one rounding: t*x of two floats is exact in double, so the value is that of
-// the separate product and sum. Only which NaN comes out can differ (a NaN product beside a
-// NaN sum), so a period whose sums hold a NaN is summed again with the separate operations.
+// acc + t*x in one rounding: t*x of two floats is exact in double (and never subnormal, nor
+// is a sum of such products), so the value is that of the separate product and sum in every
+// rounding mode, flush-to-zero or not. Only which NaN comes out can differ (a NaN product
+// beside a NaN sum: the multiply-add returns the product's), so a block whose sums hold a
+// NaN is summed again with the separate operations.
 inline __m256d fusedTerm(__m256d acc, __m256d t, __m256d x) {
     asm("vfmadd231pd %2, %1, %0" : "+x"(acc) : "x"(t), "x"(x));
     return acc;
