@@ -135,28 +135,46 @@ inline __m128i half(__m256i w) {
     return h == 0 ? _mm256_castsi256_si128(w) : _mm256_extracti128_si256(w, 1);
 }
 
-// The three rows' results for groups 4h .. 4h+3 of the block.
-template <int h>
-inline void rootHalf(const RowBits (&bits)[3], __m128 (&out)[3]) {
-    const RowParts e0 = rowParts(half<h>(bits[0].m));
-    const RowParts e1 = rowParts(half<h>(bits[1].m));
-    const RowParts e2 = rowParts(half<h>(bits[2].m));
-    const __m256d R = _mm256_div_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(_mm256_mul_pd(e0.P, e1.P), e2.P));
-    out[0] = rootOf(e0, R, half<h>(bits[0].S), e2, e1);
-    out[1] = rootOf(e1, R, half<h>(bits[1].S), e2, e0);
-    out[2] = rootOf(e2, R, half<h>(bits[2].S), e1, e0);
+// A block of eight groups between its two stages: the rows' patterns of S, and per half h
+// (groups 4h .. 4h+3) the three rows' D and P and the reciprocal of the product of the P.
+struct Block {
+    __m256i S[3];
+    RowParts e[2][3];
+    __m256d R[2];
+};
+
+// The first stage, up to the division, of the block whose 24 elements are a, b, c.
+[[gnu::always_inline]] inline Block rootFront(__m256i a, __m256i b, __m256i c) {
+    Block k;
+    const __m256i x[3] = {toRow<0>(a, b, c), toRow<1>(a, b, c), toRow<2>(a, b, c)};
+#pragma GCC unroll 3
+    for (int r = 0; r < 3; ++r) {
+        const RowBits bits = rowBits(x[r]);
+        k.S[r] = bits.S;
+        k.e[0][r] = rowParts(half<0>(bits.m));
+        k.e[1][r] = rowParts(half<1>(bits.m));
+    }
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h)
+        k.R[h] = _mm256_div_pd(_mm256_set1_pd(1.0),
+                               _mm256_mul_pd(_mm256_mul_pd(k.e[h][0].P, k.e[h][1].P), k.e[h][2].P));
+    return k;
 }
 
-// One block of eight groups from the 24 elements a, b, c; their results in the same order.
-[[gnu::always_inline]] inline void rootBlock(__m256i& a, __m256i& b, __m256i& c) {
-    const RowBits bits[3] = {rowBits(toRow<0>(a, b, c)), rowBits(toRow<1>(a, b, c)),
-                              rowBits(toRow<2>(a, b, c))};
-    __m128 lo[3], hi[3];
-    rootHalf<0>(bits, lo);
-    rootHalf<1>(bits, hi);
-    const __m256i r0 = fromRow<0>(_mm256_castps_si256(_mm256_set_m128(hi[0], lo[0])));
-    const __m256i r1 = fromRow<1>(_mm256_castps_si256(_mm256_set_m128(hi[1], lo[1])));
-    const __m256i r2 = fromRow<2>(_mm256_castps_si256(_mm256_set_m128(hi[2], lo[2])));
+// The second stage: the block's results, in the order of its elements.
+[[gnu::always_inline]] inline void rootBack(const Block& k, __m256i& a, __m256i& b, __m256i& c) {
+    __m256i row[3];
+#pragma GCC unroll 3
+    for (int r = 0; r < 3; ++r) {
+        // Element r of each group times the other two denominators, the later one first.
+        const int later = r == 2 ? 1 : 2, earlier = r == 0 ? 1 : 0;
+        const RowParts(&lo)[3] = k.e[0];
+        const RowParts(&hi)[3] = k.e[1];
+        const __m128 l = rootOf(lo[r], k.R[0], half<0>(k.S[r]), lo[later], lo[earlier]);
+        const __m128 h = rootOf(hi[r], k.R[1], half<1>(k.S[r]), hi[later], hi[earlier]);
+        row[r] = _mm256_castps_si256(_mm256_set_m128(h, l));
+    }
+    const __m256i r0 = fromRow<0>(row[0]), r1 = fromRow<1>(row[1]), r2 = fromRow<2>(row[2]);
     // Lane p of a holds element p, of row p mod 3; of b element 8 + p, of c element 16 + p.
     a = _mm256_blend_epi32(_mm256_blend_epi32(r0, r1, 0x92), r2, 0x24);
     b = _mm256_blend_epi32(_mm256_blend_epi32(r0, r1, 0x24), r2, 0x49);
@@ -175,30 +193,55 @@ inline __m256i firstLanes(ptrdiff_t n) {
 
 bool sqrtGroupsAvx2(float* vec, ptrdiff_t groups) {
     __m256i seen = _mm256_setzero_si256();
-    ptrdiff_t g = 0;
-    for (; groups - g >= 8; g += 8) {
-        float* q = vec + 3 * g;
-        __m256i a = loadu(q), b = loadu(q + 8), c = loadu(q + 16);
+    const ptrdiff_t blocks = groups / 8;
+    // Each step starts the next block before it finishes the one before, so that the finishing
+    // products find their reciprocal ready; two blocks per turn, which take turns in x and y.
+    const auto start = [&](ptrdiff_t k) {
+        const float* q = vec + 24 * k;
+        const __m256i a = loadu(q), b = loadu(q + 8), c = loadu(q + 16);
         seen = _mm256_or_si256(seen, _mm256_or_si256(_mm256_or_si256(a, b), c));
-        rootBlock(a, b, c);
+        return rootFront(a, b, c);
+    };
+    const auto finish = [&](const Block& x, ptrdiff_t k) {
+        __m256i a, b, c;
+        rootBack(x, a, b, c);
+        float* q = vec + 24 * k;
         storeu(q, a);
         storeu(q + 8, b);
         storeu(q + 16, c);
+    };
+    if (blocks > 0) {
+        Block x = start(0);
+        ptrdiff_t k = 1;
+        for (; k + 1 < blocks; k += 2) {
+            const Block y = start(k);
+            finish(x, k - 1);
+            x = start(k + 1);
+            finish(y, k);
+        }
+        if (k < blocks) {
+            const Block y = start(k);
+            finish(x, k - 1);
+            finish(y, k);
+        } else {
+            finish(x, k - 1);
+        }
     }
-    if (groups > g) {
+    if (groups > 8 * blocks) {
         // The last one to seven groups, read and written under masks (masked-off lanes read as
         // +0.0, whose root is computed and dropped).
-        float* q = vec + 3 * g;
-        const ptrdiff_t n = 3 * (groups - g);
+        float* q = vec + 24 * blocks;
+        const ptrdiff_t n = 3 * (groups - 8 * blocks);
         const __m256i ma = firstLanes(n), mb = firstLanes(n - 8), mc = firstLanes(n - 16);
-        __m256i a = _mm256_maskload_epi32(reinterpret_cast<const int*>(q), ma);
-        __m256i b = _mm256_maskload_epi32(reinterpret_cast<const int*>(q + 8), mb);
-        __m256i c = _mm256_maskload_epi32(reinterpret_cast<const int*>(q + 16), mc);
+        const __m256i a = _mm256_maskload_epi32(reinterpret_cast<const int*>(q), ma);
+        const __m256i b = _mm256_maskload_epi32(reinterpret_cast<const int*>(q + 8), mb);
+        const __m256i c = _mm256_maskload_epi32(reinterpret_cast<const int*>(q + 16), mc);
         seen = _mm256_or_si256(seen, _mm256_or_si256(_mm256_or_si256(a, b), c));
-        rootBlock(a, b, c);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(q), ma, a);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(q + 8), mb, b);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(q + 16), mc, c);
+        __m256i ra, rb, rc;
+        rootBack(rootFront(a, b, c), ra, rb, rc);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(q), ma, ra);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(q + 8), mb, rb);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(q + 16), mc, rc);
     }
     return _mm256_movemask_ps(_mm256_castsi256_ps(seen)) != 0;
 }
