@@ -267,7 +267,7 @@ template <int B>
     }
 }
 
-constexpr int kRootBlocks = 2;
+constexpr int kRootBlocks = 4;
 constexpr int kLnBlocks = 2;
 
 }  // namespace
