@@ -216,6 +216,49 @@ TEST_F(FftKernelsTest, PermutationVariantsMoveThePatternsOfTheReference) {
     }
 }
 
+// The permutation and the transform as one step, against the reference's permutation
+// followed by its transform: every complex size from 4 to 2^19 points (the tile pairs
+// that trade places, the tiles that are their own partners, every path above 1024 points),
+// both directions, at offsets of 1 to 3 floats, with nothing written past the data.
+TEST_F(FftKernelsTest, PermutedTransformVariantsMatchTheReference) {
+    const size_t dataSets = sizeof kData / sizeof kData[0];
+    for (int n = 2; n <= 19; ++n) {
+        const int32_t count = int32_t{1} << n;
+        const int32_t* list = getBitReversalList(n);
+        const ComplexFloat* twiddles = getTwiddleGroups(n);
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(twiddles, nullptr);
+        const ComplexFloat* groups = n > 10 ? getTwiddleGroups(10) : twiddles;
+        std::vector<const DataCase*> sets;
+        for (size_t d = 0; d < dataSets; ++d)
+            if (n <= 12 || d == 0 || d == 1 + n % (dataSets - 1)) sets.push_back(&kData[d]);
+        for (const DataCase* data : sets) {
+            const std::vector<uint32_t> input = data->make(2 * size_t(count), 5000u + n);
+            for (int32_t sign : {1, -1}) {
+                GuardedBuffer ref(2 * size_t(count), 0);
+                ref.fill(input);
+                permutedFftReference(reinterpret_cast<ComplexFloat*>(ref.data()), count, sign, list, twiddles,
+                                     groups);
+                ASSERT_TRUE(ref.guardIntact());
+                for (Isa isa : fftVariants()) {
+                    forceFftKernels(isa);
+                    GuardedBuffer buf(2 * size_t(count), 1 + n % 3);
+                    buf.fill(input);
+                    fftKernels().permutedFft(reinterpret_cast<ComplexFloat*>(buf.data()), count, sign, list,
+                                             twiddles, groups);
+                    const std::vector<uint32_t> got = buf.patterns(), want = ref.patterns();
+                    const long at = firstDifference(got, want);
+                    EXPECT_EQ(at, -1)
+                        << nameOf(isa) << ", 2^" << n << " points, sign " << sign << ", " << data->name
+                        << " data: float " << at << " is 0x" << std::hex << (at >= 0 ? got[at] : 0)
+                        << ", the reference has 0x" << (at >= 0 ? want[at] : 0);
+                    EXPECT_TRUE(buf.guardIntact()) << nameOf(isa) << ", 2^" << n << " points";
+                }
+            }
+        }
+    }
+}
+
 // Each variant really runs when forced, and the default is the best this machine has.
 TEST_F(FftKernelsTest, ForcingSelectsTheVariant) {
     forceFftKernels(Isa::Scalar);

@@ -23,6 +23,11 @@ void bitReversePermute(ComplexFloat* data, int32_t count, const int32_t* list);
 // which getTwiddleGroups(n) ensures.
 void complexFft(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFloat* twiddles);
 
+// bitReversePermute followed by complexFft on the same count points, with the list and
+// the twiddles of its order: the transform of count points in natural order.
+void permutedComplexFft(ComplexFloat* data, int32_t count, int32_t sign, const int32_t* list,
+                        const ComplexFloat* twiddles);
+
 // The complete transform of 4 <= count <= 1024 bit-reversed points with the twiddle
 // groups of order log2 count.
 void radix4KernelForward(ComplexFloat* data, int32_t count, const ComplexFloat* groups);

@@ -368,11 +368,14 @@ void radix2Stage8(ComplexFloat* x, ptrdiff_t C, const ComplexFloat* groups) {
 
 // The stages after the first, split from the first one's stores to the last one's
 // loads; the last stage stores interleaved points again, or split for kSplitOut.
-template <class Ln, bool kForward, bool kSplit, bool kSplitOut = false>
+// kUnitDone starts at the second stage, on split points that a permutation fused with the
+// first stage left.
+template <class Ln, bool kForward, bool kSplit, bool kSplitOut = false, bool kUnitDone = false>
 void radix4KernelStages(ComplexFloat* data, ptrdiff_t C, const ComplexFloat* groups) {
+    static_assert(kSplit || !kUnitDone, "a fused first stage leaves split points");
     ptrdiff_t c = 0;
     while ((ptrdiff_t{1} << c) < C) ++c;
-    radix4StageUnit<Ln, kForward, kSplit>(data, C);
+    if constexpr (!kUnitDone) radix4StageUnit<Ln, kForward, kSplit>(data, C);
     ptrdiff_t s = 4;
     if (c % 2 == 1) {
         if constexpr (Ln::kLanes <= 4) {
@@ -620,8 +623,9 @@ void radix2CombineStages(ComplexFloat* data, int32_t count, int32_t span, const 
 }
 
 // A transform of more than 1024 points: the kernels leave their stretches split for the
-// combining stages, and only the last pass stores interleaved points again.
-template <class Ln>
+// combining stages, and only the last pass stores interleaved points again. kUnitDone:
+// the first kernel stage has run over the whole array already (split points).
+template <class Ln, bool kUnitDone = false>
 void largeFft(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFloat* twiddles,
               const ComplexFloat* groups) {
     const ptrdiff_t M = count;
@@ -630,9 +634,9 @@ void largeFft(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFloa
         ComplexFloat* block = data + first;
         for (ptrdiff_t stretch = blk - kKernelSize; stretch >= 0; stretch -= kKernelSize) {
             if (sign > 0)
-                radix4KernelStages<Ln, true, true, true>(block + stretch, kKernelSize, groups);
+                radix4KernelStages<Ln, true, true, true, kUnitDone>(block + stretch, kKernelSize, groups);
             else
-                radix4KernelStages<Ln, false, true, true>(block + stretch, kKernelSize, groups);
+                radix4KernelStages<Ln, false, true, true, kUnitDone>(block + stretch, kKernelSize, groups);
         }
         if (blk < M)
             combineStagesAs<Ln, true, true>(block, blk, kKernelSize, twiddles, M, sign);
@@ -732,16 +736,25 @@ void ccsMerge(const float* src, float* dst, int32_t count, int32_t sign, const C
     dst[M + 1] = static_cast<float>(sign > 0 ? 2.0 * im : -2.0 * im);
 }
 
-// The family of kernels on the lanes Ln, with the given permutation.
-template <class Ln>
-constexpr FftKernels lanesKernels(void (*bitReversePermute)(ComplexFloat*, int32_t, const int32_t*)) {
-    return {bitReversePermute,
-            radix4Kernel<Ln, true>,
-            radix4Kernel<Ln, false>,
-            radix2CombineStages<Ln>,
-            largeFft<Ln>,
-            realSplit<Ln>,
-            ccsMerge<Ln>};
+using PermuteFn = void (*)(ComplexFloat* data, int32_t count, const int32_t* list);
+
+// The permutation, then the kernel or the large transform, as two passes.
+template <class Ln, PermuteFn kPermute>
+void permutedFft(ComplexFloat* data, int32_t count, int32_t sign, const int32_t* list,
+                 const ComplexFloat* twiddles, const ComplexFloat* groups) {
+    kPermute(data, count, list);
+    if (count > kKernelSize) return largeFft<Ln>(data, count, sign, twiddles, groups);
+    if (sign > 0)
+        radix4Kernel<Ln, true>(data, count, twiddles);
+    else
+        radix4Kernel<Ln, false>(data, count, twiddles);
+}
+
+// The family of kernels on the lanes Ln, with the permutation kPermute.
+template <class Ln, PermuteFn kPermute>
+constexpr FftKernels lanesKernels() {
+    return {kPermute,     radix4Kernel<Ln, true>,    radix4Kernel<Ln, false>, radix2CombineStages<Ln>,
+            largeFft<Ln>, permutedFft<Ln, kPermute>, realSplit<Ln>,           ccsMerge<Ln>};
 }
 
 }  // namespace

@@ -22,6 +22,12 @@ struct FftKernels {
     // spanning the whole array. groups is the twiddle group table of order 10.
     void (*largeFft)(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFloat* twiddles,
                      const ComplexFloat* groups);
+    // The permutation by the bit-reversal list followed by the transform of count >= 4
+    // points (the kernel up to 1024 points, largeFft above), as one step, so that a
+    // variant may fold the permutation into its first stage. groups is twiddles up to
+    // 1024 points and the order-10 group table above.
+    void (*permutedFft)(ComplexFloat* data, int32_t count, int32_t sign, const int32_t* list,
+                        const ComplexFloat* twiddles, const ComplexFloat* groups);
     void (*realSplit)(float* samps, int32_t count, int32_t sign, const float* table);
     void (*ccsMerge)(const float* src, float* dst, int32_t count, int32_t sign, const ComplexFloat* table);
 };
@@ -34,6 +40,8 @@ void radix2CombineStagesReference(ComplexFloat* data, int32_t size, int32_t span
                                   const ComplexFloat* twiddles, int32_t fullSize, int32_t sign);
 void largeFftReference(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFloat* twiddles,
                        const ComplexFloat* groups);
+void permutedFftReference(ComplexFloat* data, int32_t count, int32_t sign, const int32_t* list,
+                          const ComplexFloat* twiddles, const ComplexFloat* groups);
 void realSplitReference(float* samps, int32_t count, int32_t sign, const float* table);
 void ccsMergeReference(const float* src, float* dst, int32_t count, int32_t sign, const ComplexFloat* table);
 
@@ -41,10 +49,10 @@ void ccsMergeReference(const float* src, float* dst, int32_t count, int32_t sign
 void bitReversePermuteSse2(ComplexFloat* data, int32_t count, const int32_t* list);
 
 extern const FftKernels kFftReference;
-extern const FftKernels kFftSse2;  // baseline of both builds
-extern const FftKernels kFftAvx2;    // only where cpuHasAvx2()
-extern const FftKernels kFftAvx512;  // only where cpuHasAvx512()
-extern const FftKernels kFftNeon;    // the arm64 build
+extern const FftKernels kFftSse2;     // baseline of both builds
+extern const FftKernels kFftAvx2;     // only where cpuHasAvx2()
+extern const FftKernels kFftAvx512;   // only where cpuHasAvx512()
+extern const FftKernels kFftNeon;     // the arm64 build
 extern const FftKernels kFftSimd128;  // the WebAssembly build
 
 // The variant in charge: the best this machine runs, picked on first use.

@@ -229,11 +229,21 @@ void largeFftReference(ComplexFloat* data, int32_t count, int32_t sign, const Co
     if (blk < M) radix2CombineStagesReference(data, count, blk, twiddles, count, sign);
 }
 
+void permutedFftReference(ComplexFloat* data, int32_t count, int32_t sign, const int32_t* list,
+                          const ComplexFloat* twiddles, const ComplexFloat* groups) {
+    bitReversePermuteReference(data, count, list);
+    if (count <= kKernelSize)
+        runKernel(kFftReference, data, count, sign, twiddles);
+    else
+        largeFftReference(data, count, sign, twiddles, groups);
+}
+
 const FftKernels kFftReference = {bitReversePermuteReference,
                                   radix4KernelForwardReference,
                                   radix4KernelInverseReference,
                                   radix2CombineStagesReference,
                                   largeFftReference,
+                                  permutedFftReference,
                                   realSplitReference,
                                   ccsMergeReference};
 
@@ -284,6 +294,14 @@ void complexFft(ComplexFloat* data, int32_t count, int32_t sign, const ComplexFl
     const FftKernels& kernels = fftKernels();
     if (M <= kKernelSize) return runKernel(kernels, data, count, sign, twiddles);
     kernels.largeFft(data, count, sign, twiddles, getTwiddleGroups(kGroupOrderMax));
+}
+
+void permutedComplexFft(ComplexFloat* data, int32_t count, int32_t sign, const int32_t* list,
+                        const ComplexFloat* twiddles) {
+    // Below four points the permutation leaves the data as it is.
+    if (count < 4) return complexFft(data, count, sign, twiddles);
+    const ComplexFloat* groups = count > kKernelSize ? getTwiddleGroups(kGroupOrderMax) : twiddles;
+    fftKernels().permutedFft(data, count, sign, list, twiddles, groups);
 }
 
 }  // namespace vantorel

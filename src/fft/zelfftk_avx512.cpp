@@ -234,10 +234,150 @@ void radix4Kernel512(ComplexFloat* data, int32_t count, const ComplexFloat* grou
     radix4KernelStages<Avx512Lanes, kForward, true>(data, count, groups);
 }
 
+// The permutation fused with the first radix-4 stage. Write a position of M = 2^n points
+// as x = a M/8 + 8m + c with three-bit a and c: its reversal is rev3(c) M/8 + 8 rev(m) +
+// rev3(a), so the 64 points of tile m (eight rows a of eight consecutive points) trade
+// places with those of tile rev(m). After the permutation, the block of four at column
+// 4h of row a holds the points of rows h, h + 4, h + 2, h + 6 (in the block's order) and
+// column rev3(a) of the partner tile: one row of that tile, loaded whole, gives the same
+// input of eight blocks, one per lane. The outputs go back by a transposition that
+// leaves each row as one split run (eight real parts, then eight imaginary parts).
+struct TransposeIndex {
+    int v[16];
+};
+
+// Three rounds of two-vector picks. The eight rounded output pairs y[q] (q = 4h + r:
+// output r of the blocks at column 4h; real parts in floats 0-7, imaginary parts in
+// 8-15, lane = partner column) become the rows: float s 8 + q of row-vector c holds part s
+// of y[q]'s lane c. Round one joins y[q] and y[q + 4] for lanes 4 half .. 4 half + 3,
+// round two those results for q and q + 2 and lane pairs, round three for q and q + 1.
+constexpr TransposeIndex transposeRound(int round, int sel) {
+    TransposeIndex t{};
+    for (int slot = 0; slot < 16; ++slot) {
+        const int s = slot / 8, q = slot % 8;
+        if (round == 1)
+            t.v[slot] = (q % 2) * 16 + s * 8 + 4 * sel + q / 2;
+        else if (round == 2)
+            t.v[slot] = ((q / 2) % 2) * 16 + s * 8 + (2 * sel + q / 4) * 2 + q % 2;
+        else
+            t.v[slot] = (q % 2) * 16 + s * 8 + sel * 4 + ((q / 2) % 2) * 2 + q / 4;
+    }
+    return t;
+}
+
+constexpr TransposeIndex kRound1[2] = {transposeRound(1, 0), transposeRound(1, 1)};
+constexpr TransposeIndex kRound2[2] = {transposeRound(2, 0), transposeRound(2, 1)};
+constexpr TransposeIndex kRound3[2] = {transposeRound(3, 0), transposeRound(3, 1)};
+constexpr ptrdiff_t kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+VANTOREL_LANES_INLINE __m512 pickTwo(__m512 a, const TransposeIndex& idx, __m512 b) {
+    return _mm512_permutex2var_ps(a, _mm512_loadu_si512(idx.v), b);
+}
+
+// The first stage of the eight blocks of four whose inputs are the rows `in` of the
+// partner tile, stored split into the rows of the tile at `out`. Every loop unrolls, so
+// that the arrays live in registers (rolled, they went through the stack).
+template <bool kForward>
+VANTOREL_LANES_INLINE void unitStageOfTile(const __m512 (&in)[8], ComplexFloat* out, ptrdiff_t rowStep) {
+    using Ln = Avx512Lanes;
+    __m512 y[8];
+#pragma GCC unroll 8
+    for (int h = 0; h < 2; ++h) {
+        const Ln::Points a = Ln::widenHalves(Ln::pick(Ln::kDeinterleave, in[h]));
+        const Ln::Points b = Ln::widenHalves(Ln::pick(Ln::kDeinterleave, in[h + 4]));
+        const Ln::Points c = Ln::widenHalves(Ln::pick(Ln::kDeinterleave, in[h + 2]));
+        const Ln::Points d = Ln::widenHalves(Ln::pick(Ln::kDeinterleave, in[h + 6]));
+        Cx<Ln> o[4];
+        radix4Butterfly<Ln, kForward>({a.re, a.im}, {b.re, b.im}, {c.re, c.im}, {d.re, d.im}, o[0], o[1],
+                                      o[2], o[3]);
+#pragma GCC unroll 8
+        for (int r = 0; r < 4; ++r) y[4 * h + r] = Ln::roundHalves(o[r].re, o[r].im);
+    }
+    __m512 first[4][2], second[2][2][2];
+#pragma GCC unroll 8
+    for (int q = 0; q < 4; ++q)
+#pragma GCC unroll 8
+        for (int half = 0; half < 2; ++half) first[q][half] = pickTwo(y[q], kRound1[half], y[q + 4]);
+#pragma GCC unroll 8
+    for (int q = 0; q < 2; ++q)
+#pragma GCC unroll 8
+        for (int half = 0; half < 2; ++half)
+#pragma GCC unroll 8
+            for (int quarter = 0; quarter < 2; ++quarter)
+                second[q][half][quarter] = pickTwo(first[q][half], kRound2[quarter], first[q + 2][half]);
+#pragma GCC unroll 8
+    for (int half = 0; half < 2; ++half)
+#pragma GCC unroll 8
+        for (int quarter = 0; quarter < 2; ++quarter)
+#pragma GCC unroll 8
+            for (int cc = 0; cc < 2; ++cc) {
+                const ptrdiff_t column = 4 * half + 2 * quarter + cc;
+                _mm512_storeu_ps(reinterpret_cast<float*>(out + kRev3[column] * rowStep),
+                                 pickTwo(second[0][half][quarter], kRound3[cc], second[1][half][quarter]));
+            }
+}
+
+VANTOREL_LANES_INLINE void loadTile(const ComplexFloat* p, ptrdiff_t rowStep, __m512 (&rows)[8]) {
+#pragma GCC unroll 8
+    for (int a = 0; a < 8; ++a) rows[a] = _mm512_loadu_ps(reinterpret_cast<const float*>(p + a * rowStep));
+}
+
+// M >= 64 points: each tile pair (m, rev(m)) is read whole before either is written.
+template <bool kForward>
+void permuteWithUnitStage(ComplexFloat* data, ptrdiff_t M) {
+    const ptrdiff_t rowStep = M / 8, tiles = M / 64;
+    ptrdiff_t revM = 0;
+    for (ptrdiff_t m = 0; m < tiles; ++m) {
+        // revM follows m by adding 1 at the top of its bits and carrying downwards.
+        if (m > 0) {
+            ptrdiff_t e = tiles / 2;
+            for (; revM & e; e /= 2) revM ^= e;
+            revM |= e;
+        }
+        if (revM < m) continue;
+        __m512 own[8];
+        loadTile(data + 8 * m, rowStep, own);
+        if (revM == m) {
+            unitStageOfTile<kForward>(own, data + 8 * m, rowStep);
+            continue;
+        }
+        __m512 partner[8];
+        loadTile(data + 8 * revM, rowStep, partner);
+        unitStageOfTile<kForward>(own, data + 8 * revM, rowStep);
+        unitStageOfTile<kForward>(partner, data + 8 * m, rowStep);
+    }
+}
+
+// From one tile (64 points) on the permutation runs fused with the first stage; shorter
+// transforms permute first.
+constexpr int32_t kFusedFrom = 64;
+
+template <bool kForward>
+void permutedFftAs(ComplexFloat* data, int32_t count, int32_t sign, const int32_t* list,
+                   const ComplexFloat* twiddles, const ComplexFloat* groups) {
+    if (count < kFusedFrom) {
+        bitReversePermuteSse2(data, count, list);
+        return radix4Kernel512<kForward>(data, count, twiddles);
+    }
+    permuteWithUnitStage<kForward>(data, count);
+    if (count <= kKernelSize)
+        radix4KernelStages<Avx512Lanes, kForward, true, false, true>(data, count, twiddles);
+    else
+        largeFft<Avx512Lanes, true>(data, count, sign, twiddles, groups);
+}
+
+void permutedFft512(ComplexFloat* data, int32_t count, int32_t sign, const int32_t* list,
+                    const ComplexFloat* twiddles, const ComplexFloat* groups) {
+    if (sign > 0)
+        permutedFftAs<true>(data, count, sign, list, twiddles, groups);
+    else
+        permutedFftAs<false>(data, count, sign, list, twiddles, groups);
+}
+
 }  // namespace
 
 const FftKernels kFftAvx512 = {
-    bitReversePermuteSse2, radix4Kernel512<true>,  radix4Kernel512<false>, radix2CombineStages<Avx512Lanes>,
-    largeFft<Avx512Lanes>, realSplit<Avx512Lanes>, ccsMerge<Avx512Lanes>};
+    bitReversePermuteSse2, radix4Kernel512<true>, radix4Kernel512<false>, radix2CombineStages<Avx512Lanes>,
+    largeFft<Avx512Lanes>, permutedFft512,        realSplit<Avx512Lanes>, ccsMerge<Avx512Lanes>};
 
 }  // namespace vantorel

@@ -114,6 +114,6 @@ struct NeonLanes {
 
 }  // namespace
 
-const FftKernels kFftNeon = lanesKernels<NeonLanes>(bitReversePermuteReference);
+const FftKernels kFftNeon = lanesKernels<NeonLanes, bitReversePermuteReference>();
 
 }  // namespace vantorel

@@ -176,6 +176,6 @@ void bitReversePermuteSimd128(ComplexFloat* data, int32_t count, const int32_t* 
 
 }  // namespace
 
-const FftKernels kFftSimd128 = lanesKernels<Simd128Lanes>(bitReversePermuteSimd128);
+const FftKernels kFftSimd128 = lanesKernels<Simd128Lanes, bitReversePermuteSimd128>();
 
 }  // namespace vantorel

@@ -187,6 +187,6 @@ void bitReversePermuteSse2(ComplexFloat* data, int32_t count, const int32_t* lis
         exchangeBlocked(data, H, bits);
 }
 
-const FftKernels kFftSse2 = lanesKernels<Sse2Lanes>(bitReversePermuteSse2);
+const FftKernels kFftSse2 = lanesKernels<Sse2Lanes, bitReversePermuteSse2>();
 
 }  // namespace vantorel

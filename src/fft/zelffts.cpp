@@ -171,8 +171,7 @@ void VANTOREL_CALL zelsRealFft(float* samps, int32_t order, int32_t flags) {
     const int32_t N = 1 << order, M = N / 2;  // order <= 29 here: no larger tables fit a block
     const int32_t sign = directionOf(flags);
     if (order >= 2) {
-        bitReversePermute(asComplex(samps), M, tables.list);
-        complexFft(asComplex(samps), M, sign, tables.twiddles);
+        permutedComplexFft(asComplex(samps), M, sign, tables.list, tables.twiddles);
     }
     // Bins 0 and N/2 are the sum and difference of Z[0]'s parts.
     const double r = samps[0], j = samps[1];
@@ -212,8 +211,7 @@ void VANTOREL_CALL zelsCcsFft(float* samps, int32_t order, int32_t flags) {
     samps[0] = static_cast<float>(A0);
     samps[1] = static_cast<float>(D0);
     if (order >= 2) {
-        bitReversePermute(asComplex(samps), M, tables.list);
-        complexFft(asComplex(samps), M, sign, tables.twiddles);
+        permutedComplexFft(asComplex(samps), M, sign, tables.list, tables.twiddles);
     }
     scaleInverse(flags, samps, order, N);
 }
