@@ -188,11 +188,190 @@ struct Avx512Lanes {
     }
 };
 
+// Transforms of 32 and 64 points stay in the registers from the first load to the last
+// store. A point's position is written in bits (p5 ..) p1 p0; each vector holds eight
+// positions that differ in three of the bits (its lanes) and agree in the others (which
+// vector it is). A stage joins points that differ in its own bits only, so those bits
+// must pick the vector: between stages, pairs of vectors trade one lane bit for one vector
+// bit. Each stage's results are rounded to float in the registers, as its store and the
+// next stage's load would leave them.
+using Cx8 = Cx<Avx512Lanes>;
+
+// a and b differ in one vector bit; afterwards lane bit kBit holds that bit and a (b) has
+// the lanes whose bit kBit was 0 (1).
+template <int kBit>
+VANTOREL_LANES_INLINE void tradeBits(__m512d& a, __m512d& b) {
+    __m512d lo, hi;
+    if constexpr (kBit == 0) {
+        lo = _mm512_unpacklo_pd(a, b);
+        hi = _mm512_unpackhi_pd(a, b);
+    } else if constexpr (kBit == 1) {
+        lo = _mm512_permutex2var_pd(a, _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13), b);
+        hi = _mm512_permutex2var_pd(a, _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15), b);
+    } else {
+        static_assert(kBit == 2, "eight lanes have three bits");
+        lo = _mm512_shuffle_f64x2(a, b, 0x44);
+        hi = _mm512_shuffle_f64x2(a, b, 0xEE);
+    }
+    a = lo;
+    b = hi;
+}
+
+template <int kBit>
+VANTOREL_LANES_INLINE void tradeBits(Cx8& a, Cx8& b) {
+    tradeBits<kBit>(a.re, b.re);
+    tradeBits<kBit>(a.im, b.im);
+}
+
+// Lanes of kMask from first, the others from other.
+template <__mmask8 kMask>
+VANTOREL_LANES_INLINE Cx8 keepLanes(const Cx8& first, const Cx8& other) {
+    return {_mm512_mask_blend_pd(kMask, other.re, first.re), _mm512_mask_blend_pd(kMask, other.im, first.im)};
+}
+
+// Lane i holds the point at p[i].
+VANTOREL_LANES_INLINE Cx8 pointsAt(const ComplexFloat* const (&p)[8]) {
+    const auto v = Avx512Lanes::widenHalves(Avx512Lanes::pick(
+        Avx512Lanes::kDeinterleave, Avx512Lanes::loadEight(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7])));
+    return {v.re, v.im};
+}
+
+VANTOREL_LANES_INLINE Cx8 rounded(const Cx8& z) { return roundToFloat<Avx512Lanes>(z); }
+
+// The first stage on eight blocks of four: q0 .. q3 hold points 0 .. 3 of the blocks,
+// lane i the block at p + 4i.
+template <bool kForward>
+VANTOREL_LANES_INLINE void unitStage(const ComplexFloat* p, Cx8& q0, Cx8& q1, Cx8& q2, Cx8& q3) {
+    Avx512Lanes::Points a, b, c, d;
+    Avx512Lanes::loadQuads(p, a, b, c, d);
+    radix4Butterfly<Avx512Lanes, kForward>({a.re, a.im}, {b.re, b.im}, {c.re, c.im}, {d.re, d.im}, q0, q1, q2,
+                                           q3);
+    q0 = rounded(q0);
+    q1 = rounded(q1);
+    q2 = rounded(q2);
+    q3 = rounded(q3);
+}
+
+// A radix-4 butterfly on the vectors a, b, c, d with the twiddles t0 (for c), t1 (for b)
+// and t2 (for d); the lanes of kFirst hold k = 0 and keep their points unmultiplied.
+// kRound rounds the results for a stage that follows in the registers.
+template <bool kForward, __mmask8 kFirst, bool kRound>
+VANTOREL_LANES_INLINE void twiddledButterfly(Cx8& a, Cx8& b, Cx8& c, Cx8& d, const Cx8& t0, const Cx8& t1,
+                                             const Cx8& t2) {
+    const Cx8 tb = keepLanes<kFirst>(b, twiddled<Avx512Lanes, kForward>(t1, b));
+    const Cx8 tc = keepLanes<kFirst>(c, twiddled<Avx512Lanes, kForward>(t0, c));
+    const Cx8 td = keepLanes<kFirst>(d, twiddled<Avx512Lanes, kForward>(t2, d));
+    radix4Butterfly<Avx512Lanes, kForward>(a, tb, tc, td, a, b, c, d);
+    if constexpr (kRound) {
+        a = rounded(a);
+        b = rounded(b);
+        c = rounded(c);
+        d = rounded(d);
+    }
+}
+
+// x[k] + t and x[k] - t, t = x[k + 4] times its twiddle, rounded: the radix-2 stage.
+VANTOREL_LANES_INLINE void halfButterfly(Cx8& lo, Cx8& hi, const Cx8& t) {
+    const Cx8 a = lo;
+    lo = rounded({Avx512Lanes::add(a.re, t.re), Avx512Lanes::add(a.im, t.im)});
+    hi = rounded({Avx512Lanes::sub(a.re, t.re), Avx512Lanes::sub(a.im, t.im)});
+}
+
+// 32 points: the first stage over p1 p0, the radix-2 stage over p2, the last stage over
+// p4 p3.
+template <bool kForward>
+void kernel32(ComplexFloat* data, const ComplexFloat* groups) {
+    // Vectors p1 p0, lanes p4 p3 p2.
+    Cx8 lo0, hi0, lo1, hi1;
+    unitStage<kForward>(data, lo0, hi0, lo1, hi1);
+    // Vectors p1 p2, lanes p4 p3 p0: x[k] in lo<p1>, x[k + 4] in hi<p1>, k = p1 p0.
+    tradeBits<0>(lo0, hi0);
+    tradeBits<0>(lo1, hi1);
+    // w_k, k = 1..3, the values of group 4; the even lanes of lo0 hold k = 0.
+    const ComplexFloat* w = groups + 12;
+    const Cx8 w1 = pointsAt({w, w, w, w, w, w, w, w});
+    const Cx8 w23 = pointsAt({w + 1, w + 2, w + 1, w + 2, w + 1, w + 2, w + 1, w + 2});
+    halfButterfly(lo0, hi0, keepLanes<0x55>(hi0, twiddled<Avx512Lanes, kForward>(w1, hi0)));
+    halfButterfly(lo1, hi1, twiddled<Avx512Lanes, kForward>(w23, hi1));
+    // Vectors p4 p1, lanes p2 p3 p0; then vectors p4 p3, lanes p2 p1 p0.
+    tradeBits<2>(lo0, hi0);
+    tradeBits<2>(lo1, hi1);
+    tradeBits<1>(lo0, lo1);
+    tradeBits<1>(hi0, hi1);
+    // Group k in lane k.
+    const Cx8 t0 = gather<Avx512Lanes>(groups, 3), t1 = gather<Avx512Lanes>(groups + 1, 3),
+              t2 = gather<Avx512Lanes>(groups + 2, 3);
+    twiddledButterfly<kForward, 0x01, false>(lo0, lo1, hi0, hi1, t0, t1, t2);
+    Avx512Lanes::store(data, lo0.re, lo0.im);
+    Avx512Lanes::store(data + 8, lo1.re, lo1.im);
+    Avx512Lanes::store(data + 16, hi0.re, hi0.im);
+    Avx512Lanes::store(data + 24, hi1.re, hi1.im);
+}
+
+// One half (p5) of the 64 points after the first stage, v0 .. v3 = vectors 2 p1 + p0
+// with lanes p4 p3 p2, through the trades to vectors 2 p3 + p2 with lanes p4 p1 p0 and
+// the stage of span 4 (k = p1 p0 in lanes i and i + 4, group 4k).
+template <bool kForward>
+VANTOREL_LANES_INLINE void span4Half(Cx8& v0, Cx8& v1, Cx8& v2, Cx8& v3, const Cx8& t0, const Cx8& t1,
+                                     const Cx8& t2) {
+    tradeBits<0>(v0, v1);
+    tradeBits<0>(v2, v3);
+    tradeBits<1>(v0, v2);
+    tradeBits<1>(v1, v3);
+    twiddledButterfly<kForward, 0x11, true>(v0, v1, v2, v3, t0, t1, t2);
+}
+
+// Group k in lane i for the stage of span 16, k = 8 p3 + 4 p2 + p1 p0 with lanes p3 p1 p0.
+VANTOREL_LANES_INLINE Cx8 span16Twiddles(const ComplexFloat* g) {
+    return pointsAt({g, g + 3, g + 6, g + 9, g + 24, g + 27, g + 30, g + 33});
+}
+
+// 64 points: the first stage over p1 p0, the second over p3 p2, the last over p5 p4.
+template <bool kForward>
+void kernel64(ComplexFloat* data, const ComplexFloat* groups) {
+    // v<4 p5 + 2 p1 + p0>, lanes p4 p3 p2.
+    Cx8 v0, v1, v2, v3, v4, v5, v6, v7;
+    unitStage<kForward>(data, v0, v1, v2, v3);
+    unitStage<kForward>(data + 32, v4, v5, v6, v7);
+    // v<4 p5 + 2 p3 + p2>, lanes p4 p1 p0.
+    {
+        const Cx8 t0 = gatherTwice<Avx512Lanes>(groups, 12), t1 = gatherTwice<Avx512Lanes>(groups + 1, 12),
+                  t2 = gatherTwice<Avx512Lanes>(groups + 2, 12);
+        span4Half<kForward>(v0, v1, v2, v3, t0, t1, t2);
+        span4Half<kForward>(v4, v5, v6, v7, t0, t1, t2);
+    }
+    // v<4 p5 + 2 p4 + p2>, lanes p3 p1 p0.
+    tradeBits<2>(v0, v2);
+    tradeBits<2>(v1, v3);
+    tradeBits<2>(v4, v6);
+    tradeBits<2>(v5, v7);
+    // Span 16, p2 = 0 and p2 = 1.
+    twiddledButterfly<kForward, 0x01, false>(v0, v2, v4, v6, span16Twiddles(groups),
+                                             span16Twiddles(groups + 1), span16Twiddles(groups + 2));
+    twiddledButterfly<kForward, 0x00, false>(v1, v3, v5, v7, span16Twiddles(groups + 12),
+                                             span16Twiddles(groups + 13), span16Twiddles(groups + 14));
+    // v<4 p5 + 2 p4 + p3>, lanes p2 p1 p0: the points in their own order.
+    tradeBits<2>(v0, v1);
+    tradeBits<2>(v2, v3);
+    tradeBits<2>(v4, v5);
+    tradeBits<2>(v6, v7);
+    Avx512Lanes::store(data, v0.re, v0.im);
+    Avx512Lanes::store(data + 8, v1.re, v1.im);
+    Avx512Lanes::store(data + 16, v2.re, v2.im);
+    Avx512Lanes::store(data + 24, v3.re, v3.im);
+    Avx512Lanes::store(data + 32, v4.re, v4.im);
+    Avx512Lanes::store(data + 40, v5.re, v5.im);
+    Avx512Lanes::store(data + 48, v6.re, v6.im);
+    Avx512Lanes::store(data + 56, v7.re, v7.im);
+}
+
 // Below 32 points a whole vector of blocks does not fit the first stage; the AVX2 lanes
 // finish those transforms.
 template <bool kForward>
 void radix4Kernel512(ComplexFloat* data, int32_t count, const ComplexFloat* groups) {
     if (count < 4 * Avx512Lanes::kLanes) return radix4Kernel<Avx2Lanes, kForward>(data, count, groups);
+    if (count == 32) return kernel32<kForward>(data, groups);
+    if (count == 64) return kernel64<kForward>(data, groups);
     radix4KernelStages<Avx512Lanes, kForward, true>(data, count, groups);
 }
 
