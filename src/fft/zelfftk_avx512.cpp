@@ -13,13 +13,17 @@ namespace vantorel {
 
 namespace {
 
+struct Avx512TailLanes;
+
 struct Avx512Lanes {
     using V = __m512d;
     struct Points {
         V re, im;
     };
     static constexpr ptrdiff_t kLanes = 8;
-    // The set that takes the last pairs of the split and merge passes.
+    // The sets that take the last pairs of the split and merge passes: seven in one
+    // masked vector, or fewer on the AVX2 lanes.
+    using Tail = Avx512TailLanes;
     using Narrow = Avx2Lanes;
     VANTOREL_LANES_INLINE static V one() { return _mm512_set1_pd(1.0); }
     VANTOREL_LANES_INLINE static V add(V a, V b) { return pinned::add(a, b); }
@@ -185,6 +189,29 @@ struct Avx512Lanes {
     // Lanes 0 and 4 of first, the rest of other.
     VANTOREL_LANES_INLINE static V firstLanes(V first, V other) {
         return _mm512_mask_blend_pd(0x11, other, first);
+    }
+};
+
+// The seven points that the split and merge passes leave from 16 points on, in masked
+// vectors: lane 7 is neither read nor written (it would be bin M/2 and one entry past the
+// table), so it stays zero and raises nothing.
+struct Avx512TailLanes : Avx512Lanes {
+    static constexpr ptrdiff_t kLanes = 7;
+    static constexpr __mmask16 kUp = 0x3FFF, kDown = 0xFFFC;
+    VANTOREL_LANES_INLINE static Points load(const ComplexFloat* p) {
+        return widenHalves(
+            pick(kDeinterleave, _mm512_maskz_loadu_ps(kUp, reinterpret_cast<const float*>(p))));
+    }
+    VANTOREL_LANES_INLINE static void store(ComplexFloat* p, V re, V im) {
+        _mm512_mask_storeu_ps(reinterpret_cast<float*>(p), kUp, pick(kInterleave, roundHalves(re, im)));
+    }
+    VANTOREL_LANES_INLINE static Points loadDown(const ComplexFloat* p) {
+        return widenHalves(
+            pick(kDeinterleaveDown, _mm512_maskz_loadu_ps(kDown, reinterpret_cast<const float*>(p - 7))));
+    }
+    VANTOREL_LANES_INLINE static void storeDown(ComplexFloat* p, V re, V im) {
+        _mm512_mask_storeu_ps(reinterpret_cast<float*>(p - 7), kDown,
+                              pick(kInterleaveDown, roundHalves(re, im)));
     }
 };
 
@@ -365,6 +392,66 @@ void kernel64(ComplexFloat* data, const ComplexFloat* groups) {
     Avx512Lanes::store(data + 56, v7.re, v7.im);
 }
 
+// The bit-reversal permutation of 32 and 64 points in the registers: position x takes the
+// point at the reversal of x, so the bits of a position trade places in pairs, one lane
+// bit against one vector bit at a time. The points move as 64-bit patterns.
+VANTOREL_LANES_INLINE __m512d loadPoints(const ComplexFloat* p) {
+    return _mm512_loadu_pd(reinterpret_cast<const double*>(p));
+}
+
+VANTOREL_LANES_INLINE void storePoints(ComplexFloat* p, __m512d v) {
+    _mm512_storeu_pd(reinterpret_cast<double*>(p), v);
+}
+
+void permute32(ComplexFloat* data) {
+    // v<2 p4 + p3>, lanes p2 p1 p0; then v<2 p4 + p1>, lanes p2 p3 p0; then v<2 p0 + p1>,
+    // lanes p2 p3 p4: the reversed position.
+    __m512d v0 = loadPoints(data), v1 = loadPoints(data + 8), v2 = loadPoints(data + 16),
+            v3 = loadPoints(data + 24);
+    tradeBits<1>(v0, v1);
+    tradeBits<1>(v2, v3);
+    tradeBits<0>(v0, v2);
+    tradeBits<0>(v1, v3);
+    storePoints(data, v0);
+    storePoints(data + 8, v1);
+    storePoints(data + 16, v2);
+    storePoints(data + 24, v3);
+}
+
+void permute64(ComplexFloat* data) {
+    __m512d v0 = loadPoints(data), v1 = loadPoints(data + 8), v2 = loadPoints(data + 16),
+            v3 = loadPoints(data + 24), v4 = loadPoints(data + 32), v5 = loadPoints(data + 40),
+            v6 = loadPoints(data + 48), v7 = loadPoints(data + 56);
+    // v<4 p5 + 2 p4 + p3>, lanes p2 p1 p0; v<4 p0 + 2 p4 + p3>, lanes p2 p1 p5;
+    // v<4 p0 + 2 p4 + p2>, lanes p3 p1 p5; v<4 p0 + 2 p1 + p2>, lanes p3 p4 p5.
+    tradeBits<0>(v0, v4);
+    tradeBits<0>(v1, v5);
+    tradeBits<0>(v2, v6);
+    tradeBits<0>(v3, v7);
+    tradeBits<2>(v0, v1);
+    tradeBits<2>(v2, v3);
+    tradeBits<2>(v4, v5);
+    tradeBits<2>(v6, v7);
+    tradeBits<1>(v0, v2);
+    tradeBits<1>(v1, v3);
+    tradeBits<1>(v4, v6);
+    tradeBits<1>(v5, v7);
+    storePoints(data, v0);
+    storePoints(data + 8, v1);
+    storePoints(data + 16, v2);
+    storePoints(data + 24, v3);
+    storePoints(data + 32, v4);
+    storePoints(data + 40, v5);
+    storePoints(data + 48, v6);
+    storePoints(data + 56, v7);
+}
+
+void bitReversePermute512(ComplexFloat* data, int32_t count, const int32_t* list) {
+    if (count == 32) return permute32(data);
+    if (count == 64) return permute64(data);
+    bitReversePermuteSse2(data, count, list);
+}
+
 // Below 32 points a whole vector of blocks does not fit the first stage; the AVX2 lanes
 // finish those transforms.
 template <bool kForward>
@@ -378,7 +465,7 @@ void radix4Kernel512(ComplexFloat* data, int32_t count, const ComplexFloat* grou
 }  // namespace
 
 const FftKernels kFftAvx512 = {
-    bitReversePermuteSse2, radix4Kernel512<true>,  radix4Kernel512<false>, radix2CombineStages<Avx512Lanes>,
+    bitReversePermute512,  radix4Kernel512<true>,  radix4Kernel512<false>, radix2CombineStages<Avx512Lanes>,
     largeFft<Avx512Lanes>, realSplit<Avx512Lanes>, ccsMerge<Avx512Lanes>};
 
 }  // namespace vantorel
