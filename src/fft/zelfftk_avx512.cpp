@@ -418,37 +418,75 @@ void permute32(ComplexFloat* data) {
     storePoints(data + 24, v3);
 }
 
-void permute64(ComplexFloat* data) {
-    __m512d v0 = loadPoints(data), v1 = loadPoints(data + 8), v2 = loadPoints(data + 16),
-            v3 = loadPoints(data + 24), v4 = loadPoints(data + 32), v5 = loadPoints(data + 40),
-            v6 = loadPoints(data + 48), v7 = loadPoints(data + 56);
-    // v<4 p5 + 2 p4 + p3>, lanes p2 p1 p0; v<4 p0 + 2 p4 + p3>, lanes p2 p1 p5;
-    // v<4 p0 + 2 p4 + p2>, lanes p3 p1 p5; v<4 p0 + 2 p1 + p2>, lanes p3 p4 p5.
-    tradeBits<0>(v0, v4);
-    tradeBits<0>(v1, v5);
-    tradeBits<0>(v2, v6);
-    tradeBits<0>(v3, v7);
-    tradeBits<2>(v0, v1);
-    tradeBits<2>(v2, v3);
-    tradeBits<2>(v4, v5);
-    tradeBits<2>(v6, v7);
-    tradeBits<1>(v0, v2);
-    tradeBits<1>(v1, v3);
-    tradeBits<1>(v4, v6);
-    tradeBits<1>(v5, v7);
-    storePoints(data, v0);
-    storePoints(data + 8, v1);
-    storePoints(data + 16, v2);
-    storePoints(data + 24, v3);
-    storePoints(data + 32, v4);
-    storePoints(data + 40, v5);
-    storePoints(data + 48, v6);
-    storePoints(data + 56, v7);
+// From 64 points: a vector's index is j G + g, with j its top three bits and g the
+// G = count/64 values of the bits between them and the lanes. The three lane bits trade
+// with the three bits of j, the top bit with the lowest, and g turns into its reversal:
+// the eight vectors of g and those of rev(g) trade places.
+struct Group8 {
+    __m512d v0, v1, v2, v3, v4, v5, v6, v7;
+};
+
+VANTOREL_LANES_INLINE Group8 loadGroup(const ComplexFloat* p, ptrdiff_t G) {
+    const ptrdiff_t d = 8 * G;
+    return {loadPoints(p),         loadPoints(p + d),     loadPoints(p + 2 * d), loadPoints(p + 3 * d),
+            loadPoints(p + 4 * d), loadPoints(p + 5 * d), loadPoints(p + 6 * d), loadPoints(p + 7 * d)};
+}
+
+VANTOREL_LANES_INLINE void storeGroup(ComplexFloat* p, ptrdiff_t G, const Group8& g) {
+    const ptrdiff_t d = 8 * G;
+    storePoints(p, g.v0);
+    storePoints(p + d, g.v1);
+    storePoints(p + 2 * d, g.v2);
+    storePoints(p + 3 * d, g.v3);
+    storePoints(p + 4 * d, g.v4);
+    storePoints(p + 5 * d, g.v5);
+    storePoints(p + 6 * d, g.v6);
+    storePoints(p + 7 * d, g.v7);
+}
+
+// v<j>, lanes l2 l1 l0, to v<l0 l1 l2>, lanes j0 j1 j2 (j = j2 j1 j0).
+VANTOREL_LANES_INLINE void reverseGroup(Group8& g) {
+    tradeBits<0>(g.v0, g.v4);
+    tradeBits<0>(g.v1, g.v5);
+    tradeBits<0>(g.v2, g.v6);
+    tradeBits<0>(g.v3, g.v7);
+    tradeBits<2>(g.v0, g.v1);
+    tradeBits<2>(g.v2, g.v3);
+    tradeBits<2>(g.v4, g.v5);
+    tradeBits<2>(g.v6, g.v7);
+    tradeBits<1>(g.v0, g.v2);
+    tradeBits<1>(g.v1, g.v3);
+    tradeBits<1>(g.v4, g.v6);
+    tradeBits<1>(g.v5, g.v7);
+}
+
+void permuteGroups(ComplexFloat* data, ptrdiff_t count) {
+    const ptrdiff_t G = count / 64;
+    ptrdiff_t revG = 0;
+    for (ptrdiff_t g = 0; g < G; ++g) {
+        // revG follows g by adding 1 at the top of its bits and carrying downwards.
+        if (g > 0) {
+            ptrdiff_t e = G / 2;
+            for (; revG & e; e /= 2) revG ^= e;
+            revG |= e;
+        }
+        if (revG < g) continue;
+        Group8 own = loadGroup(data + 8 * g, G);
+        reverseGroup(own);
+        if (revG == g) {
+            storeGroup(data + 8 * g, G, own);
+            continue;
+        }
+        Group8 partner = loadGroup(data + 8 * revG, G);
+        reverseGroup(partner);
+        storeGroup(data + 8 * revG, G, own);
+        storeGroup(data + 8 * g, G, partner);
+    }
 }
 
 void bitReversePermute512(ComplexFloat* data, int32_t count, const int32_t* list) {
     if (count == 32) return permute32(data);
-    if (count == 64) return permute64(data);
+    if (count >= 64 && count <= 512) return permuteGroups(data, count);
     bitReversePermuteSse2(data, count, list);
 }
 
