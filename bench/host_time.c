@@ -8,23 +8,8 @@
 #include <string.h>
 
 #include "host.h"
+#include "timing.h"
 #include "vantorel.h"
-
-#ifdef _WIN32
-static double nowNs(void) {
-    LARGE_INTEGER t, f;
-    QueryPerformanceCounter(&t);
-    QueryPerformanceFrequency(&f);
-    return (double)t.QuadPart * 1e9 / (double)f.QuadPart;
-}
-#else
-#include <time.h>
-static double nowNs(void) {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (double)t.tv_sec * 1e9 + (double)t.tv_nsec;
-}
-#endif
 
 typedef void(VANTOREL_CALL* FftFn)(float*, int32_t, int32_t);
 typedef void(VANTOREL_CALL* FirInitFn)(float*, int32_t, FirTapState*);
@@ -46,14 +31,6 @@ static IirFn iir;
 static IirFreeFn iirFree;
 static SqrtFn sqrt1;
 
-static uint32_t rngState = 2463534242u;
-static float uniform(void) {
-    rngState ^= rngState << 13;
-    rngState ^= rngState >> 17;
-    rngState ^= rngState << 5;
-    return (float)(rngState / 4294967296.0 * 2.0 - 1.0);
-}
-
 /* One call of each kind on prepared data; `work` runs it `reps` times. */
 typedef struct Job {
     const char* name;
@@ -64,7 +41,8 @@ typedef struct Job {
     IirState iirState;
 } Job;
 
-static void runFft(Job* j, long reps) {
+static void runFft(void* job, long reps) {
+    Job* j = (Job*)job;
     long r;
     for (r = 0; r < reps; ++r) {
         realFft(j->a, j->size, FftForward);
@@ -72,47 +50,22 @@ static void runFft(Job* j, long reps) {
     }
 }
 
-static void runFir(Job* j, long reps) {
+static void runFir(void* job, long reps) {
+    Job* j = (Job*)job;
     long r;
     for (r = 0; r < reps; ++r) firl(&j->firTaps, &j->firDelay, j->a, j->b, 4096);
 }
 
-static void runIir(Job* j, long reps) {
+static void runIir(void* job, long reps) {
+    Job* j = (Job*)job;
     long r;
     for (r = 0; r < reps; ++r) iir(&j->iirState, j->a, j->b, 4096);
 }
 
-static void runSqrt(Job* j, long reps) {
+static void runSqrt(void* job, long reps) {
+    Job* j = (Job*)job;
     long r;
     for (r = 0; r < reps; ++r) sqrt1(j->a, j->size);
-}
-
-static int compareDoubles(const void* x, const void* y) {
-    const double a = *(const double*)x, b = *(const double*)y;
-    return (a > b) - (a < b);
-}
-
-/* Median over `samples` timings of batches sized to take about a millisecond each. */
-static double medianNs(void (*work)(Job*, long), Job* j, int samples) {
-    double times[101], t0;
-    long reps = 1;
-    int s;
-    work(j, 1);
-    for (;;) {
-        t0 = nowNs();
-        work(j, reps);
-        if (nowNs() - t0 > 1e6 || reps > (1L << 24)) break;
-        reps *= 2;
-    }
-    /* About 50 ms of the same work first, so that clocks and caches have settled. */
-    for (t0 = nowNs(); nowNs() - t0 < 5e7;) work(j, reps);
-    for (s = 0; s < samples; ++s) {
-        t0 = nowNs();
-        work(j, reps);
-        times[s] = (nowNs() - t0) / (double)reps;
-    }
-    qsort(times, (size_t)samples, sizeof times[0], compareDoubles);
-    return times[samples / 2];
 }
 
 static float* filled(int n, float lo) {

@@ -7,23 +7,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
+#include "timing.h"
 #include "vantorel.h"
-
-static double nowNs(void) {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (double)t.tv_sec * 1e9 + (double)t.tv_nsec;
-}
-
-static uint32_t rngState = 2463534242u;
-static float uniform(void) {
-    rngState ^= rngState << 13;
-    rngState ^= rngState >> 17;
-    rngState ^= rngState << 5;
-    return (float)(rngState / 4294967296.0 * 2.0 - 1.0);
-}
 
 enum { kBlock = 4096 };
 
@@ -35,7 +21,8 @@ typedef struct Job {
     IirState iirState;
 } Job;
 
-static void runFft(Job* j, long reps) {
+static void runFft(void* job, long reps) {
+    Job* j = (Job*)job;
     long r;
     for (r = 0; r < reps; ++r) {
         zelsRealFft(j->a, j->order, FftForward);
@@ -43,42 +30,16 @@ static void runFft(Job* j, long reps) {
     }
 }
 
-static void runFir(Job* j, long reps) {
+static void runFir(void* job, long reps) {
+    Job* j = (Job*)job;
     long r;
     for (r = 0; r < reps; ++r) zelsbFirl(&j->firTaps, &j->firDelay, j->a, j->b, kBlock);
 }
 
-static void runBiquad(Job* j, long reps) {
+static void runBiquad(void* job, long reps) {
+    Job* j = (Job*)job;
     long r;
     for (r = 0; r < reps; ++r) zelsbIir(&j->iirState, j->a, j->b, kBlock);
-}
-
-static int compareDoubles(const void* x, const void* y) {
-    const double a = *(const double*)x, b = *(const double*)y;
-    return (a > b) - (a < b);
-}
-
-/* Median over `samples` timings of batches sized to take about a millisecond each, after
- * about 50 ms of the same work. */
-static double medianNs(void (*work)(Job*, long), Job* j, int samples) {
-    double times[101], t0;
-    long reps = 1;
-    int s;
-    work(j, 1);
-    for (;;) {
-        t0 = nowNs();
-        work(j, reps);
-        if (nowNs() - t0 > 1e6 || reps > (1L << 24)) break;
-        reps *= 2;
-    }
-    for (t0 = nowNs(); nowNs() - t0 < 5e7;) work(j, reps);
-    for (s = 0; s < samples; ++s) {
-        t0 = nowNs();
-        work(j, reps);
-        times[s] = (nowNs() - t0) / (double)reps;
-    }
-    qsort(times, (size_t)samples, sizeof times[0], compareDoubles);
-    return times[samples / 2];
 }
 
 static float* filled(int n) {

@@ -13,13 +13,19 @@
 namespace vantorel {
 
 // The thread's floating-point control and status as found on entry. x86: the SSE
-// control/status register and the x87 environment (control, status and tag words).
+// control/status register and the x87 control word; the 32-bit build, whose calling
+// convention moves values through the x87 registers, keeps the whole x87 environment
+// (control, status and tag words).
 // arm64: the control register (rounding, flush-to-zero, default NaN, trap enables) and the
 // status register (flags). Elsewhere: the C library's environment.
 struct FpState {
 #if defined(VANTOREL_X86)
     uint32_t mxcsr;
+#if defined(__x86_64__)
+    uint16_t x87Control;
+#else
     uint8_t x87Environment[28];
+#endif
 #elif defined(VANTOREL_ARM64)
     uint64_t fpcr;
     uint64_t fpsr;

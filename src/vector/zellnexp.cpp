@@ -92,10 +92,47 @@ float nextFloat(float v, bool up) {
     return floatOf(up != ((V & kSignBit) != 0) ? V + 1 : V - 1);
 }
 
-// ln x correctly rounded to float for a positive finite x. hi rounds the right way unless
-// it is itself the midpoint between two floats; then lo, which is not zero (ln x is
-// transcendental for x != 1), says on which side the value lies.
+// ln 2 in two parts: the leading 42 bits, so that k·kLn2Lead is exact for every float's
+// exponent k, and the rest (to 106 bits in all, rounded once).
+constexpr double kLn2Lead = doubleOf(0x3FE62E42FEFA3800ull);
+constexpr double kLn2Rest = 0x1EFp-53 + doubleOf(0x3C7ABC9E3B39803Full);
+
+// The atanh(s)/s series in z = s^2 after its leading 1: terms up to z^10/21 leave less than
+// 2^-60 for |s| <= 3 - 2 sqrt 2.
+constexpr int kFastTerms = 10;
+
+// ln x in plain double for a positive finite x, within |ln x|·2^-50 of its value: s has one
+// rounding, the series's tail is a hundredth of 2s, and ln f never cancels against k ln 2
+// by more than a factor of two (|ln f| <= ln 2 / 2).
+double lnFast(float x) {
+    const uint64_t X = bitsOfDouble(static_cast<double>(x));
+    int32_t k = static_cast<int32_t>(X >> 52) - 1023;
+    double f = doubleOf((X & ((uint64_t{1} << 52) - 1)) | (uint64_t{1023} << 52));
+    if (f > 1.4142135623730951) {
+        f *= 0.5;
+        ++k;
+    }
+    const double s = (f - 1.0) / (f + 1.0);
+    const double z = s * s;
+    double q = 1.0 / (2.0 * kFastTerms + 1.0);
+    for (int j = kFastTerms - 1; j >= 1; --j) q = q * z + 1.0 / (2.0 * j + 1.0);
+    const double twoS = 2.0 * s;
+    const double lnF = twoS + twoS * (z * q);
+    const double kd = static_cast<double>(k);
+    return kd * kLn2Lead + (lnF + kd * kLn2Rest);
+}
+
+// ln x correctly rounded to float for a positive finite x. The plain double value decides
+// unless a float rounding boundary lies within 2^-46 of it (16 times its error bound:
+// about one input in two million); then the double-double value does. Its hi rounds the
+// right way unless it is itself the midpoint between two floats; then lo, which is not zero
+// (ln x is transcendental for x != 1), says on which side the value lies.
 float lnRounded(float x) {
+    const double y = lnFast(x);
+    if (y == 0.0) return 0.0f;  // x = 1
+    const double e = (y < 0.0 ? -y : y) * 0x1p-46;
+    const float below = static_cast<float>(y - e), above = static_cast<float>(y + e);
+    if (bitsOf(below) == bitsOf(above)) return above;
     const DoubleDouble r = lnWide(x);
     const float nearest = static_cast<float>(r.hi);
     if (static_cast<double>(nearest) == r.hi) return nearest;
