@@ -484,7 +484,12 @@ void permuteGroups(ComplexFloat* data, ptrdiff_t count) {
     }
 }
 
+// The transforms and permutations held in the registers need 16 and more vectors at
+// once: 64-bit builds have 32, the 32-bit build 8, where they would spill and lose.
+constexpr bool kRegisterResident = sizeof(void*) == 8;
+
 void bitReversePermute512(ComplexFloat* data, int32_t count, const int32_t* list) {
+    if (!kRegisterResident) return bitReversePermuteSse2(data, count, list);
     if (count == 32) return permute32(data);
     if (count >= 64 && count <= 512) return permuteGroups(data, count);
     bitReversePermuteSse2(data, count, list);
@@ -495,8 +500,8 @@ void bitReversePermute512(ComplexFloat* data, int32_t count, const int32_t* list
 template <bool kForward>
 void radix4Kernel512(ComplexFloat* data, int32_t count, const ComplexFloat* groups) {
     if (count < 4 * Avx512Lanes::kLanes) return radix4Kernel<Avx2Lanes, kForward>(data, count, groups);
-    if (count == 32) return kernel32<kForward>(data, groups);
-    if (count == 64) return kernel64<kForward>(data, groups);
+    if (kRegisterResident && count == 32) return kernel32<kForward>(data, groups);
+    if (kRegisterResident && count == 64) return kernel64<kForward>(data, groups);
     radix4KernelStages<Avx512Lanes, kForward, true>(data, count, groups);
 }
 
