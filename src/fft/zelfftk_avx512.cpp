@@ -6,6 +6,8 @@
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 
+#include <utility>
+
 #include "fft/fftlanes.h"
 #include "fft/fftlanes_avx2.h"
 
@@ -263,6 +265,39 @@ VANTOREL_LANES_INLINE Cx8 pointsAt(const ComplexFloat* const (&p)[8]) {
     return {v.re, v.im};
 }
 
+// The twiddles of eight consecutive k from their groups at g (g[3k + i] in lane k of ti):
+// the 24 values fill three vectors, and two picks gather each ti's real parts to floats
+// 0-7 and its imaginary parts to 8-15.
+struct Stride3Index {
+    int first[16], second[16];
+};
+
+constexpr Stride3Index stride3Index(int i) {
+    Stride3Index x{};
+    for (int slot = 0; slot < 16; ++slot) {
+        const int f = 6 * (slot % 8) + 2 * i + slot / 8;
+        x.first[slot] = f < 32 ? f : 0;
+        x.second[slot] = f < 32 ? slot : 16 + f - 32;
+    }
+    return x;
+}
+
+constexpr Stride3Index kStride3[3] = {stride3Index(0), stride3Index(1), stride3Index(2)};
+
+VANTOREL_LANES_INLINE Cx8 stride3Twiddle(__m512 z0, __m512 z1, __m512 z2, const Stride3Index& x) {
+    const __m512 lo = _mm512_permutex2var_ps(z0, _mm512_loadu_si512(x.first), z1);
+    const auto v = Avx512Lanes::widenHalves(_mm512_permutex2var_ps(lo, _mm512_loadu_si512(x.second), z2));
+    return {v.re, v.im};
+}
+
+VANTOREL_LANES_INLINE void stride3Twiddles(const ComplexFloat* g, Cx8& t0, Cx8& t1, Cx8& t2) {
+    const float* f = reinterpret_cast<const float*>(g);
+    const __m512 z0 = _mm512_loadu_ps(f), z1 = _mm512_loadu_ps(f + 16), z2 = _mm512_loadu_ps(f + 32);
+    t0 = stride3Twiddle(z0, z1, z2, kStride3[0]);
+    t1 = stride3Twiddle(z0, z1, z2, kStride3[1]);
+    t2 = stride3Twiddle(z0, z1, z2, kStride3[2]);
+}
+
 VANTOREL_LANES_INLINE Cx8 rounded(const Cx8& z) { return roundToFloat<Avx512Lanes>(z); }
 
 // The first stage on eight blocks of four: q0 .. q3 hold points 0 .. 3 of the blocks,
@@ -326,8 +361,8 @@ void kernel32(ComplexFloat* data, const ComplexFloat* groups) {
     tradeBits<1>(lo0, lo1);
     tradeBits<1>(hi0, hi1);
     // Group k in lane k.
-    const Cx8 t0 = gather<Avx512Lanes>(groups, 3), t1 = gather<Avx512Lanes>(groups + 1, 3),
-              t2 = gather<Avx512Lanes>(groups + 2, 3);
+    Cx8 t0, t1, t2;
+    stride3Twiddles(groups, t0, t1, t2);
     twiddledButterfly<kForward, 0x01, false>(lo0, lo1, hi0, hi1, t0, t1, t2);
     Avx512Lanes::store(data, lo0.re, lo0.im);
     Avx512Lanes::store(data + 8, lo1.re, lo1.im);
@@ -348,11 +383,6 @@ VANTOREL_LANES_INLINE void span4Half(Cx8& v0, Cx8& v1, Cx8& v2, Cx8& v3, const C
     twiddledButterfly<kForward, 0x11, true>(v0, v1, v2, v3, t0, t1, t2);
 }
 
-// Group k in lane i for the stage of span 16, k = 8 p3 + 4 p2 + p1 p0 with lanes p3 p1 p0.
-VANTOREL_LANES_INLINE Cx8 span16Twiddles(const ComplexFloat* g) {
-    return pointsAt({g, g + 3, g + 6, g + 9, g + 24, g + 27, g + 30, g + 33});
-}
-
 // 64 points: the first stage over p1 p0, the second over p3 p2, the last over p5 p4.
 template <bool kForward>
 void kernel64(ComplexFloat* data, const ComplexFloat* groups) {
@@ -367,21 +397,22 @@ void kernel64(ComplexFloat* data, const ComplexFloat* groups) {
         span4Half<kForward>(v0, v1, v2, v3, t0, t1, t2);
         span4Half<kForward>(v4, v5, v6, v7, t0, t1, t2);
     }
-    // v<4 p5 + 2 p4 + p2>, lanes p3 p1 p0.
-    tradeBits<2>(v0, v2);
-    tradeBits<2>(v1, v3);
-    tradeBits<2>(v4, v6);
-    tradeBits<2>(v5, v7);
-    // Span 16, p2 = 0 and p2 = 1.
-    twiddledButterfly<kForward, 0x01, false>(v0, v2, v4, v6, span16Twiddles(groups),
-                                             span16Twiddles(groups + 1), span16Twiddles(groups + 2));
-    twiddledButterfly<kForward, 0x00, false>(v1, v3, v5, v7, span16Twiddles(groups + 12),
-                                             span16Twiddles(groups + 13), span16Twiddles(groups + 14));
-    // v<4 p5 + 2 p4 + p3>, lanes p2 p1 p0: the points in their own order.
+    // v<4 p5 + 2 p3 + p4>, lanes p2 p1 p0.
     tradeBits<2>(v0, v1);
     tradeBits<2>(v2, v3);
     tradeBits<2>(v4, v5);
     tradeBits<2>(v6, v7);
+    // Span 16, p3 = 0 and p3 = 1: group k = 8 p3 + lane.
+    {
+        Cx8 t0, t1, t2;
+        stride3Twiddles(groups, t0, t1, t2);
+        twiddledButterfly<kForward, 0x01, false>(v0, v1, v4, v5, t0, t1, t2);
+        stride3Twiddles(groups + 24, t0, t1, t2);
+        twiddledButterfly<kForward, 0x00, false>(v2, v3, v6, v7, t0, t1, t2);
+    }
+    // v<4 p5 + 2 p3 + p4> holds the points 8 (4 p5 + 2 p4 + p3) onwards in their order.
+    std::swap(v1, v2);
+    std::swap(v5, v6);
     Avx512Lanes::store(data, v0.re, v0.im);
     Avx512Lanes::store(data + 8, v1.re, v1.im);
     Avx512Lanes::store(data + 16, v2.re, v2.im);
