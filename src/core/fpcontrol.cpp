@@ -21,42 +21,32 @@ constexpr uint16_t kX87DoubleNearestMasked = 0x027F;
 
 }  // namespace
 
-#if defined(__x86_64__)
-
 // The 64-bit library runs no x87 instruction but these (its arithmetic is SSE, and no value
 // passes through the x87 registers), so the x87 status word cannot change inside the scope:
 // the control word alone is switched and put back, which costs a few cycles where saving and
-// loading the whole environment (fnstenv, fldenv) takes about 70 ns.
+// loading the whole environment (fnstenv, fldenv) takes about 70 ns. The 32-bit build keeps
+// the whole environment, status word included: values returned through the x87 registers
+// may raise flags there, which must not turn into a pending exception once the caller's
+// unmasked control word is back.
 void enterDoubleNearest(FpState* saved) {
     saved->mxcsr = _mm_getcsr();
     _mm_setcsr(kMxcsrNearestMasked);
+#if defined(__x86_64__)
     asm volatile("fnstcw %0" : "=m"(saved->x87Control));
-    asm volatile("fldcw %0" : : "m"(kX87DoubleNearestMasked));
-}
-
-void restoreFpState(const FpState* saved) {
-    asm volatile("fldcw %0" : : "m"(saved->x87Control));
-    _mm_setcsr(saved->mxcsr);
-}
-
 #else
-
-void enterDoubleNearest(FpState* saved) {
-    saved->mxcsr = _mm_getcsr();
-    _mm_setcsr(kMxcsrNearestMasked);
-    // fnstenv keeps the status word too, so flags raised inside the scope (loads of
-    // values returned through the x87 registers) cannot turn into a pending exception
-    // once the caller's unmasked control word is back.
     asm volatile("fnstenv %0" : "=m"(saved->x87Environment));
+#endif
     asm volatile("fldcw %0" : : "m"(kX87DoubleNearestMasked));
 }
 
 void restoreFpState(const FpState* saved) {
+#if defined(__x86_64__)
+    asm volatile("fldcw %0" : : "m"(saved->x87Control));
+#else
     asm volatile("fldenv %0" : : "m"(saved->x87Environment));
+#endif
     _mm_setcsr(saved->mxcsr);
 }
-
-#endif
 
 #elif defined(VANTOREL_ARM64)
 

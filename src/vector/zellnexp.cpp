@@ -67,17 +67,26 @@ constexpr DoubleDouble kLn2Wide = {kLn2, doubleOf(0x3C7ABC9E3B39803Full)};
 // |s| <= 3 - 2 sqrt 2: z^20 < 2^-101.
 constexpr int kAtanhTerms = 20;
 
+// x = f * 2^k with f in [sqrt 1/2, sqrt 2), for a positive finite float x (subnormals are
+// normal doubles).
+struct Reduced {
+    int32_t k;
+    double f;
+};
+
+Reduced reduced(float x) {
+    const uint64_t X = bitsOfDouble(static_cast<double>(x));
+    const int32_t k = static_cast<int32_t>(X >> 52) - 1023;
+    const double f = doubleOf((X & ((uint64_t{1} << 52) - 1)) | (uint64_t{1023} << 52));
+    if (f > 1.4142135623730951) return {k + 1, f * 0.5};
+    return {k, f};
+}
+
 // ln x for a positive finite float x as a double-double within about 2^-100 of its value:
 // x = f * 2^k with f in [sqrt 1/2, sqrt 2), ln f = 2 atanh(s), s = (f - 1) / (f + 1). f - 1
 // and f + 1 are exact, as f has 24 significant bits.
 DoubleDouble lnWide(float x) {
-    const uint64_t X = bitsOfDouble(static_cast<double>(x));
-    int32_t k = static_cast<int32_t>(X >> 52) - 1023;
-    double f = doubleOf((X & ((uint64_t{1} << 52) - 1)) | (uint64_t{1023} << 52));
-    if (f > 1.4142135623730951) {
-        f *= 0.5;
-        ++k;
-    }
+    const auto [k, f] = reduced(x);
     const DoubleDouble s = quotient({f - 1.0, 0.0}, {f + 1.0, 0.0});
     const DoubleDouble z = s * s;
     DoubleDouble sum = quotient({1.0, 0.0}, {2.0 * kAtanhTerms - 1.0, 0.0});
@@ -105,13 +114,7 @@ constexpr int kFastTerms = 10;
 // rounding, the series's tail is a hundredth of 2s, and ln f never cancels against k ln 2
 // by more than a factor of two (|ln f| <= ln 2 / 2).
 double lnFast(float x) {
-    const uint64_t X = bitsOfDouble(static_cast<double>(x));
-    int32_t k = static_cast<int32_t>(X >> 52) - 1023;
-    double f = doubleOf((X & ((uint64_t{1} << 52) - 1)) | (uint64_t{1023} << 52));
-    if (f > 1.4142135623730951) {
-        f *= 0.5;
-        ++k;
-    }
+    const auto [k, f] = reduced(x);
     const double s = (f - 1.0) / (f + 1.0);
     const double z = s * s;
     double q = 1.0 / (2.0 * kFastTerms + 1.0);
