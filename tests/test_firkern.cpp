@@ -220,7 +220,8 @@ TEST(FirKernels, LongRunsOfStridedSumsMatchTheReferenceAcrossChunks) {
 TEST(FirKernels, GroupedBranchesMatchTheReferenceBitForBit) {
     // Four neighbouring branches side by side: newest samples spread over up to four inputs,
     // branches of equal and of unequal length (lanes that stop early), input steps of three
-    // and more, every count up to 30 with one to four lanes in the last period, guard zones.
+    // and more, every count up to 30 with one to four lanes in the last period, guard zones;
+    // the input beginning at the oldest sample period 0 takes, or a little before it.
     const struct {
         int32_t N, U, u[4], newest[4], xStep;
     } rows[] = {{64, 8, {0, 1, 2, 3}, {0, 1, 2, 3}, 3},    {1024, 160, {0, 147, 134, 121}, {0, 0, 1, 2}, 147},
@@ -240,28 +241,31 @@ TEST(FirKernels, GroupedBranchesMatchTheReferenceBitForBit) {
                 int32_t back = 0;
                 for (int m = 0; m < 4; ++m)
                     back = std::max(back, branchTerms(r.N, r.U, r.u[m]) - 1 - r.newest[m]);
+                // With `room` more samples before the oldest one, period 0 may read into them.
                 for (int32_t c = 0; c <= 30; ++c) {
-                    const size_t outOff = (c / 2) % 4, outLen = c == 0 ? 0 : (c - 1) * r.U + 4;
-                    const int32_t full = 1 + c % 4;
-                    int32_t newest = r.newest[3];
-                    for (int m = 0; m < 4 && c > 0; ++m)
-                        newest = std::max(newest, r.newest[m] + (m < full ? c - 1 : c - 2) * r.xStep);
-                    std::vector<float> x(back + newest + 1);
-                    GuardedBuffer t(r.N, 0), want(outLen, outOff), got(outLen, outOff);
-                    t.fill(taps);
-                    const std::vector<uint32_t> samples = samplesOf(kind, x.size(), 9600 + c, r.N);
-                    memcpy(x.data(), samples.data(), 4 * x.size());
-                    want.fill(std::vector<uint32_t>{0x7FC0BEEFu});
-                    got.fill(std::vector<uint32_t>{0x7FC0BEEFu});
-                    const float* x0 = x.data() + back;
-                    groupSumsReference(t.data(), r.N, r.U, r.u, r.newest, x0, r.xStep, want.data(), r.U, c,
-                                       full);
-                    v.kernels.groupSums(t.data(), r.N, r.U, r.u, r.newest, x0, r.xStep, got.data(), r.U, c,
-                                        full);
-                    ASSERT_EQ(difference(got.patterns(), want.patterns()), "")
-                        << v.name << " U " << r.U << " N " << r.N << " count " << c << " kind "
-                        << static_cast<int>(kind);
-                    ASSERT_TRUE(got.guardIntact()) << v.name << " U " << r.U << " count " << c;
+                    for (int32_t room : {0, 1, 5}) {
+                        const size_t outOff = (c / 2) % 4, outLen = c == 0 ? 0 : (c - 1) * r.U + 4;
+                        const int32_t full = 1 + c % 4;
+                        int32_t newest = r.newest[3];
+                        for (int m = 0; m < 4 && c > 0; ++m)
+                            newest = std::max(newest, r.newest[m] + (m < full ? c - 1 : c - 2) * r.xStep);
+                        std::vector<float> x(room + back + newest + 1);
+                        GuardedBuffer t(r.N, 0), want(outLen, outOff), got(outLen, outOff);
+                        t.fill(taps);
+                        const std::vector<uint32_t> samples = samplesOf(kind, x.size(), 9600 + c, r.N);
+                        memcpy(x.data(), samples.data(), 4 * x.size());
+                        want.fill(std::vector<uint32_t>{0x7FC0BEEFu});
+                        got.fill(std::vector<uint32_t>{0x7FC0BEEFu});
+                        const float* x0 = x.data() + room + back;
+                        groupSumsReference(t.data(), r.N, r.U, r.u, r.newest, x0, room + back, r.xStep,
+                                           want.data(), r.U, c, full);
+                        v.kernels.groupSums(t.data(), r.N, r.U, r.u, r.newest, x0, room + back, r.xStep,
+                                            got.data(), r.U, c, full);
+                        ASSERT_EQ(difference(got.patterns(), want.patterns()), "")
+                            << v.name << " U " << r.U << " N " << r.N << " count " << c << " kind "
+                            << static_cast<int>(kind);
+                        ASSERT_TRUE(got.guardIntact()) << v.name << " U " << r.U << " count " << c;
+                    }
                 }
             }
         }

@@ -168,10 +168,43 @@ VANTOREL_LANES_INLINE void storeAs(ComplexFloat* p, typename Ln::V re, typename 
         Ln::store(p, re, im);
 }
 
+// Sets that offer loadQuadsPart, storeQuadsSplitPart and roundPair (eight lanes on 32-bit
+// x86, whose eight vector registers would not hold the first stage's points) move the real
+// and the imaginary parts of kLanes blocks apart: the stage computes on one part at a time
+// and rounds its results to float in pairs as soon as they are known.
+template <class Ln>
+concept ByParts = requires(ComplexFloat* p, typename Ln::V v) {
+    Ln::template loadQuadsPart<0>(p, v, v, v, v);
+};
+
+// unitBlocks with split stores by parts: radix4Butterfly's arithmetic on the real parts of
+// all points, then on the imaginary parts, so that at most eight vectors are live.
+template <class Ln, bool kForward>
+VANTOREL_LANES_INLINE void unitBlocksByParts(ComplexFloat* p) {
+    using V = typename Ln::V;
+    V aRe, bRe, cRe, dRe, aIm, bIm, cIm, dIm;
+    Ln::template loadQuadsPart<0>(p, aRe, bRe, cRe, dRe);
+    const V sumRe = Ln::add(aRe, bRe), difRe = Ln::sub(aRe, bRe);
+    const V cdSumRe = Ln::add(cRe, dRe), cdDifRe = Ln::sub(cRe, dRe);
+    const V re02 = Ln::roundPair(Ln::add(sumRe, cdSumRe), Ln::sub(sumRe, cdSumRe));
+    Ln::template loadQuadsPart<1>(p, aIm, bIm, cIm, dIm);
+    const V sumIm = Ln::add(aIm, bIm), difIm = Ln::sub(aIm, bIm);
+    const V cdSumIm = Ln::add(cIm, dIm), cdDifIm = Ln::sub(cIm, dIm);
+    const V im02 = Ln::roundPair(Ln::add(sumIm, cdSumIm), Ln::sub(sumIm, cdSumIm));
+    // (a - b') -+ i (c' - d') forward, (a - b') +- i (c' - d') inverse.
+    const V minusIRe = Ln::add(difRe, cdDifIm), plusIRe = Ln::sub(difRe, cdDifIm);
+    Ln::template storeQuadsSplitPart<0>(
+        p, re02, kForward ? Ln::roundPair(minusIRe, plusIRe) : Ln::roundPair(plusIRe, minusIRe));
+    const V minusIIm = Ln::sub(difIm, cdDifRe), plusIIm = Ln::add(difIm, cdDifRe);
+    Ln::template storeQuadsSplitPart<1>(
+        p, im02, kForward ? Ln::roundPair(minusIIm, plusIIm) : Ln::roundPair(plusIIm, minusIIm));
+}
+
 // The first radix-4 stage (span 1, unit twiddles) on Ln::kLanes consecutive blocks of
 // four points at p: lane i is the block at p + 4i.
 template <class Ln, bool kForward, bool kSplitOut>
 VANTOREL_LANES_INLINE void unitBlocks(ComplexFloat* p) {
+    if constexpr (kSplitOut && ByParts<Ln>) return unitBlocksByParts<Ln, kForward>(p);
     typename Ln::Points a, b, c, d;
     Ln::loadQuads(p, a, b, c, d);
     Cx<Ln> o0, o1, o2, o3;

@@ -142,6 +142,49 @@ struct Avx2Lanes {
         _mm_storeu_ps(f + 24, _mm_movehl_ps(hi1, hi0));
         _mm_storeu_ps(f + 28, _mm_movehl_ps(hi3, hi2));
     }
+
+#if defined(__i386__)
+    // Eight vector registers: the first stage moves real and imaginary parts apart (ByParts).
+    // Lanes a to d of the four blocks of four points at p, of the real parts (kPart 0) or the
+    // imaginary ones (kPart 1): points 0, 1 and 2, 3 of blocks 0, 1 and 2, 3 picked first.
+    // The second part loads the points again rather than keep them live.
+    template <int kPart>
+    VANTOREL_LANES_INLINE static void loadQuadsPart(const ComplexFloat* p, V& a, V& b, V& c, V& d) {
+        const float* f = reinterpret_cast<const float*>(p);
+        // Hides that both parts read the same floats, so that the compiler loads them twice.
+        asm volatile("" : "+r"(f));
+        constexpr int kPick = kPart == 0 ? _MM_SHUFFLE(2, 0, 2, 0) : _MM_SHUFFLE(3, 1, 3, 1);
+        const __m128 ab01 = _mm_shuffle_ps(_mm_loadu_ps(f), _mm_loadu_ps(f + 8), kPick);
+        const __m128 ab23 = _mm_shuffle_ps(_mm_loadu_ps(f + 16), _mm_loadu_ps(f + 24), kPick);
+        a = _mm256_cvtps_pd(_mm_shuffle_ps(ab01, ab23, _MM_SHUFFLE(2, 0, 2, 0)));
+        b = _mm256_cvtps_pd(_mm_shuffle_ps(ab01, ab23, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128 cd01 = _mm_shuffle_ps(_mm_loadu_ps(f + 4), _mm_loadu_ps(f + 12), kPick);
+        const __m128 cd23 = _mm_shuffle_ps(_mm_loadu_ps(f + 20), _mm_loadu_ps(f + 28), kPick);
+        c = _mm256_cvtps_pd(_mm_shuffle_ps(cd01, cd23, _MM_SHUFFLE(2, 0, 2, 0)));
+        d = _mm256_cvtps_pd(_mm_shuffle_ps(cd01, cd23, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    // Two results of four lanes rounded to float, lo in the bottom half and hi in the top,
+    // as the bits of one V (a pair is only stored).
+    VANTOREL_LANES_INLINE static V roundPair(V lo, V hi) {
+        return _mm256_castps_pd(_mm256_set_m128(_mm256_cvtpd_ps(hi), _mm256_cvtpd_ps(lo)));
+    }
+    // One part of the four split blocks that storeQuadsSplit writes, from points 0, 2 of each
+    // block (pair02) and points 1, 3 (pair13), rounded: pairs of points 0, 1 and 2, 3 of
+    // blocks 0, 1 (or 2, 3) first, then the blocks' halves in order.
+    template <int kPart>
+    VANTOREL_LANES_INLINE static void storeQuadsSplitPart(ComplexFloat* p, V pair02, V pair13) {
+        float* f = reinterpret_cast<float*>(p) + 4 * kPart;
+        const __m256 p02 = _mm256_castpd_ps(pair02), p13 = _mm256_castpd_ps(pair13);
+        const __m256d blocks01 =
+            _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_unpacklo_ps(p02, p13)), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm_storeu_ps(f, _mm256_castps256_ps128(_mm256_castpd_ps(blocks01)));
+        _mm_storeu_ps(f + 8, _mm256_extractf128_ps(_mm256_castpd_ps(blocks01), 1));
+        const __m256d blocks23 =
+            _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_unpackhi_ps(p02, p13)), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm_storeu_ps(f + 16, _mm256_castps256_ps128(_mm256_castpd_ps(blocks23)));
+        _mm_storeu_ps(f + 24, _mm256_extractf128_ps(_mm256_castpd_ps(blocks23), 1));
+    }
+#endif
 };
 
 }  // namespace

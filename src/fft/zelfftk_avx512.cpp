@@ -192,6 +192,44 @@ struct Avx512Lanes {
     VANTOREL_LANES_INLINE static V firstLanes(V first, V other) {
         return _mm512_mask_blend_pd(0x11, other, first);
     }
+
+#if defined(__i386__)
+    // Eight vector registers: the first stage moves real and imaginary parts apart (ByParts).
+    // Lanes a to d of the eight blocks of four points at p, of the real parts (kPart 0) or
+    // the imaginary ones (kPart 1): a, c of each block from blocks 0-3 and 4-7, then joined.
+    // The second part loads the points again rather than keep them live.
+    static constexpr int kQuadsRe[16] = {0, 8, 16, 24, 4, 12, 20, 28, 2, 10, 18, 26, 6, 14, 22, 30};
+    static constexpr int kQuadsIm[16] = {1, 9, 17, 25, 5, 13, 21, 29, 3, 11, 19, 27, 7, 15, 23, 31};
+    template <int kPart>
+    VANTOREL_LANES_INLINE static void loadQuadsPart(const ComplexFloat* p, V& a, V& b, V& c, V& d) {
+        const float* f = reinterpret_cast<const float*>(p);
+        // Hides that both parts read the same floats, so that the compiler loads them twice.
+        asm volatile("" : "+r"(f));
+        const auto& idx = kPart == 0 ? kQuadsRe : kQuadsIm;
+        const __m512 lo = pick(_mm512_loadu_ps(f), idx, _mm512_loadu_ps(f + 16));
+        const __m512 hi = pick(_mm512_loadu_ps(f + 32), idx, _mm512_loadu_ps(f + 48));
+        const Points ac = widenHalves(pick(lo, kJoinLo, hi)), bd = widenHalves(pick(lo, kJoinHi, hi));
+        a = ac.re, c = ac.im, b = bd.re, d = bd.im;
+    }
+    // Two results of eight lanes rounded to float, lo in the bottom half and hi in the top,
+    // as the bits of one V (a pair is only stored).
+    VANTOREL_LANES_INLINE static V roundPair(V lo, V hi) { return _mm512_castps_pd(roundHalves(lo, hi)); }
+    // One part of the four split runs that storeQuadsSplit writes, from points 0, 2 of each
+    // block (p02) and points 1, 3 (p13), rounded.
+    static constexpr int kRuns01[16] = {0, 16, 8, 24, 1, 17, 9, 25, 2, 18, 10, 26, 3, 19, 11, 27};
+    static constexpr int kRuns23[16] = {4, 20, 12, 28, 5, 21, 13, 29, 6, 22, 14, 30, 7, 23, 15, 31};
+    template <int kPart>
+    VANTOREL_LANES_INLINE static void storeQuadsSplitPart(ComplexFloat* p, V pair02, V pair13) {
+        float* f = reinterpret_cast<float*>(p) + 8 * kPart;
+        const __m512 p02 = _mm512_castpd_ps(pair02), p13 = _mm512_castpd_ps(pair13);
+        const __m512 runs01 = pick(p02, kRuns01, p13);
+        _mm256_storeu_ps(f, _mm512_castps512_ps256(runs01));
+        _mm256_storeu_ps(f + 16, _mm512_extractf32x8_ps(runs01, 1));
+        const __m512 runs23 = pick(p02, kRuns23, p13);
+        _mm256_storeu_ps(f + 32, _mm512_castps512_ps256(runs23));
+        _mm256_storeu_ps(f + 48, _mm512_extractf32x8_ps(runs23, 1));
+    }
+#endif
 };
 
 // The seven points that the split and merge passes leave from 16 points on, in masked

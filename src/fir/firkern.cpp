@@ -46,7 +46,7 @@ void stridedSumsReference(const float* t, int32_t N, int32_t U, int32_t u, const
 }
 
 void groupSumsReference(const float* t, int32_t N, int32_t U, const int32_t* u, const int32_t* newest,
-                        const float* x, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t count,
+                        const float* x, ptrdiff_t, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t count,
                         int32_t full) {
     for (int m = 0; m < 4; ++m)
         stridedSumsReference(t, N, U, u[m], x + newest[m], xStep, y + m, yStep, m < full ? count : count - 1);

@@ -67,18 +67,20 @@ void stridedSumsAvx512(const float* t, int32_t N, int32_t U, int32_t u, const fl
                        float* y, ptrdiff_t yStep, int64_t count);
 
 // Four neighbouring multi-rate outputs side by side, over `count` periods: lane m has the
-// polyphase branch u[m] and, in period j, its newest sample at x + newest[m] + j*xStep, and
-// is stored at y[m + j*yStep]; lanes from `full` on have one period less. That is
-// stridedSumsReference for each lane. The fast form needs newest[] nondecreasing from 0 with
-// newest[3] <= 3, and xStep >= 3.
+// polyphase branch u[m] < U and, in period j, its newest sample at x + newest[m] + j*xStep,
+// and is stored at y[m + j*yStep]; lanes from `full` on have one period less. That is
+// stridedSumsReference for each lane. The input may be read from x - back on (back at least
+// the oldest sample a lane takes in period 0). The fast form needs newest[] nondecreasing
+// from 0 with newest[3] <= 3, and xStep >= 3.
 using GroupSumsFn = void (*)(const float* t, int32_t N, int32_t U, const int32_t* u, const int32_t* newest,
-                             const float* x, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t count,
-                             int32_t full);
+                             const float* x, ptrdiff_t back, ptrdiff_t xStep, float* y, ptrdiff_t yStep,
+                             int64_t count, int32_t full);
 void groupSumsReference(const float* t, int32_t N, int32_t U, const int32_t* u, const int32_t* newest,
-                        const float* x, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t count,
-                        int32_t full);
+                        const float* x, ptrdiff_t back, ptrdiff_t xStep, float* y, ptrdiff_t yStep,
+                        int64_t count, int32_t full);
 void groupSumsAvx2(const float* t, int32_t N, int32_t U, const int32_t* u, const int32_t* newest,
-                   const float* x, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t count, int32_t full);
+                   const float* x, ptrdiff_t back, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t count,
+                   int32_t full);
 
 struct FirKernels {
     FirstStretchFn firstStretch;

@@ -42,6 +42,18 @@ struct Avx2Lanes {
     }
 };
 
+// acc + t*x in one rounding: t*x of two floats is exact in double (and never subnormal, nor
+// is a sum of such products), so the value is that of the separate product and sum in every
+// rounding mode, flush-to-zero or not. Only which NaN comes out can differ (a NaN product
+// beside a NaN sum: the multiply-add returns the product's), so a block whose sums hold a
+// NaN is summed again with the separate operations.
+inline __m256d fusedTerm(__m256d acc, __m256d t, __m256d x) {
+    asm("vfmadd231pd %2, %1, %0" : "+x"(acc) : "x"(t), "x"(x));
+    return acc;
+}
+
+inline bool anyNan(__m256d v) { return _mm256_movemask_pd(_mm256_cmp_pd(v, v, _CMP_UNORD_Q)) != 0; }
+
 // Most terms a group takes; longer branches go one by one.
 constexpr int32_t kGroupTerms = 64;
 
@@ -54,10 +66,10 @@ struct Group {
     __m128i pick;  // lane m's sample within the four floats that end at lane 3's
 
     // The sum plus term k, in every lane (k < kAll) or in the lanes that still have it.
-    template <bool kEvery>
+    template <bool kEvery, bool kFused>
     __m256d step(__m256d acc, int32_t k, __m128 samples) const {
-        const __m256d sum =
-            Avx2Lanes::add(acc, Avx2Lanes::mul(_mm256_loadu_pd(taps + 4 * k), _mm256_cvtps_pd(samples)));
+        const __m256d tk = _mm256_loadu_pd(taps + 4 * k), xk = _mm256_cvtps_pd(samples);
+        const __m256d sum = kFused ? fusedTerm(acc, tk, xk) : Avx2Lanes::add(acc, Avx2Lanes::mul(tk, xk));
         return kEvery ? sum : _mm256_blendv_pd(acc, sum, _mm256_castsi256_pd(live[k]));
     }
 };
@@ -65,7 +77,7 @@ struct Group {
 // Periods j .. j+B-1 of a group (x3 at lane 3's newest sample in period j): one vector per
 // period, its samples loaded as the four floats that end at lane 3's, in place when the
 // lanes' newest samples are neighbours (kPick false).
-template <int B, bool kPick>
+template <int B, bool kPick, bool kFused = true>
 inline void groupPeriods(const Group& g, const float* x3, ptrdiff_t xStep, float* y, ptrdiff_t yStep) {
     __m256d acc[B];
 #pragma GCC unroll 8
@@ -77,30 +89,39 @@ inline void groupPeriods(const Group& g, const float* x3, ptrdiff_t xStep, float
     int32_t k = 0;
     for (; k < g.kAll; ++k, --x3) {
 #pragma GCC unroll 8
-        for (int b = 0; b < B; ++b) acc[b] = g.step<true>(acc[b], k, samples(x3 + b * xStep));
+        for (int b = 0; b < B; ++b) acc[b] = g.step<true, kFused>(acc[b], k, samples(x3 + b * xStep));
     }
     for (; k < g.kMax; ++k, --x3) {
 #pragma GCC unroll 8
-        for (int b = 0; b < B; ++b) acc[b] = g.step<false>(acc[b], k, samples(x3 + b * xStep));
+        for (int b = 0; b < B; ++b) acc[b] = g.step<false, kFused>(acc[b], k, samples(x3 + b * xStep));
+    }
+    if constexpr (kFused) {
+        // Unordered compares of two sums at a time: true where either is a NaN.
+        __m256d nan = _mm256_setzero_pd();
+#pragma GCC unroll 8
+        for (int b = 0; b < B; b += 2)
+            nan = _mm256_or_pd(nan, _mm256_cmp_pd(acc[b], acc[b + 1 < B ? b + 1 : b], _CMP_UNORD_Q));
+        if (__builtin_expect(_mm256_movemask_pd(nan) != 0, 0))
+            return groupPeriods<B, kPick, false>(g, x3 + k, xStep, y, yStep);
     }
 #pragma GCC unroll 8
     for (int b = 0; b < B; ++b) _mm_storeu_ps(y + b * yStep, _mm256_cvtpd_ps(acc[b]));
 }
 
-// The last `rest` periods before y's period end, 1 <= rest <= B, in one block of as few
-// periods as cover them, ending there; periods computed twice get the same bits.
+// The last `rest` periods, 1 <= rest < B, in one block of just that many.
 template <int B, bool kPick>
 inline void groupRest(const Group& g, const float* x3, ptrdiff_t xStep, float* y, ptrdiff_t yStep,
-                      int64_t rest, int64_t before) {
+                      int64_t rest) {
     if constexpr (B > 1)
-        if (before < B - rest) return groupRest<B - 1, kPick>(g, x3, xStep, y, yStep, rest, before);
-    groupPeriods<B, kPick>(g, x3 - (B - rest) * xStep, xStep, y - (B - rest) * yStep, yStep);
+        if (rest < B) return groupRest<B - 1, kPick>(g, x3, xStep, y, yStep, rest);
+    groupPeriods<B, kPick>(g, x3, xStep, y, yStep);
 }
 
 // One period with lane m's newest sample at x + at[m], the samples of each term loaded as
 // four floats that hold every lane's and lie within [x + lo, x + at[3]]: those ending at
 // lane 3's, moved up to x + lo where they would begin below it. The first `stored` lanes
 // are stored.
+template <bool kFused = true>
 inline void groupOne(const Group& g, const float* x, const int32_t* at, ptrdiff_t lo, float* y, int stored) {
     const __m128i atOf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     __m256d acc = _mm256_setzero_pd();
@@ -110,29 +131,34 @@ inline void groupOne(const Group& g, const float* x, const int32_t* at, ptrdiff_
         return _mm_permutevar_ps(_mm_loadu_ps(x + w), pick);
     };
     int32_t k = 0;
-    for (; k < g.kAll; ++k) acc = g.step<true>(acc, k, samples(k));
-    for (; k < g.kMax; ++k) acc = g.step<false>(acc, k, samples(k));
+    for (; k < g.kAll; ++k) acc = g.step<true, kFused>(acc, k, samples(k));
+    for (; k < g.kMax; ++k) acc = g.step<false, kFused>(acc, k, samples(k));
+    if (kFused && __builtin_expect(anyNan(acc), 0)) return groupOne<false>(g, x, at, lo, y, stored);
     alignas(16) float out[4];
     _mm_store_ps(out, _mm256_cvtpd_ps(acc));
     for (int m = 0; m < stored; ++m) y[m] = out[m];
 }
 
-// Periods 1 .. whole-1 of a group, B at a time.
+// Periods from .. whole-1 of a group, B at a time.
 template <bool kPick>
-void groupBlocks(const Group& g, const float* x3, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t whole) {
+void groupBlocks(const Group& g, const float* x3, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t from,
+                 int64_t whole) {
     constexpr int B = sizeof(void*) == 8 ? 6 : 3;  // eight vector registers on the 32-bit build
-    int64_t j = 1;
+    int64_t j = from;
     for (; j + B <= whole; j += B) groupPeriods<B, kPick>(g, x3 + j * xStep, xStep, y + j * yStep, yStep);
-    if (j < whole) groupRest<B, kPick>(g, x3 + j * xStep, xStep, y + j * yStep, yStep, whole - j, j - 1);
+    if (j < whole) groupRest<B - 1, kPick>(g, x3 + j * xStep, xStep, y + j * yStep, yStep, whole - j);
 }
 
 }  // namespace
 
 void groupSumsAvx2(const float* t, int32_t N, int32_t U, const int32_t* u, const int32_t* newest,
-                   const float* x, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t count, int32_t full) {
+                   const float* x, ptrdiff_t back, ptrdiff_t xStep, float* y, ptrdiff_t yStep, int64_t count,
+                   int32_t full) {
+    // Branch u < U has N / U terms, one more for u < N % U (one division for the four lanes).
+    const int32_t fewer = N / U, longer = N % U;
     int32_t terms[4], kAll = INT32_MAX, kMax = 0;
     for (int m = 0; m < 4; ++m) {
-        terms[m] = branchTerms(N, U, u[m]);
+        terms[m] = u[m] < longer ? fewer + 1 : fewer;
         kAll = terms[m] < kAll ? terms[m] : kAll;
         kMax = terms[m] > kMax ? terms[m] : kMax;
     }
@@ -144,24 +170,30 @@ void groupSumsAvx2(const float* t, int32_t N, int32_t U, const int32_t* u, const
     Group g;
     g.kAll = kAll;
     g.kMax = kMax;
-    // Masks made in a vector register from 32-bit counts: lane by lane stores read back as one
-    // vector would stall on store forwarding (and 64-bit lanes go through memory on i686).
-    const __m128i termsOf = _mm_setr_epi32(terms[0], terms[1], terms[2], terms[3]);
-    for (int m = 0; m < 4; ++m) {
-        const float* tu = t + u[m];
-        int32_t k = 0;
-        for (; k < terms[m]; ++k) g.taps[4 * k + m] = tu[ptrdiff_t{k} * U];
-        for (; k < kMax; ++k) g.taps[4 * k + m] = 0.0;
+    // One vector store per term, and masks made in a vector register from 32-bit counts:
+    // values stored lane by lane and read back as one vector stall on store forwarding (and
+    // 64-bit lanes go through memory on i686).
+    const float *t0 = t + u[0], *t1 = t + u[1], *t2 = t + u[2], *t3 = t + u[3];
+    int32_t k = 0;
+    for (ptrdiff_t kU = 0; k < kAll; ++k, kU += U)
+        _mm256_storeu_pd(g.taps + 4 * k, _mm256_cvtps_pd(_mm_setr_ps(t0[kU], t1[kU], t2[kU], t3[kU])));
+    for (; k < kMax; ++k) {
+        const ptrdiff_t kU = ptrdiff_t{k} * U;
+        const auto tap = [&](int m) { return k < terms[m] ? t[u[m] + kU] : 0.0f; };
+        _mm256_storeu_pd(g.taps + 4 * k, _mm256_cvtps_pd(_mm_setr_ps(tap(0), tap(1), tap(2), tap(3))));
     }
+    const __m128i termsOf = _mm_setr_epi32(terms[0], terms[1], terms[2], terms[3]);
     for (int32_t k = kAll; k < kMax; ++k)
         g.live[k] = _mm256_cvtepi32_epi64(_mm_cmpgt_epi32(termsOf, _mm_set1_epi32(k)));
     g.pick =
         _mm_setr_epi32(3 + newest[0] - newest[3], 3 + newest[1] - newest[3], 3 + newest[2] - newest[3], 3);
-    // Period 0 reads no further back than its oldest sample, x - lo0. From period 1 on, with
-    // xStep >= 3, the four floats that end at lane 3's lie after that.
+    // Period 0 reads no further back than x - back. Where the four floats that end at lane
+    // 3's sample reach beyond that, it goes alone; from period 1 on, with xStep >= 3, they lie
+    // after its oldest sample.
     ptrdiff_t lo0 = 0;
     for (int m = 0; m < 4; ++m) lo0 = terms[m] - 1 - newest[m] > lo0 ? terms[m] - 1 - newest[m] : lo0;
-    groupOne(g, x, newest, -lo0, y, 4);
+    const bool alone = kMax + 2 - newest[3] > back;
+    if (alone) groupOne(g, x, newest, -lo0, y, 4);
     // A last period that only the first `full` lanes have, read no further than the last of
     // them: the others take its samples.
     const int64_t whole = full == 4 ? count : count - 1;
@@ -172,9 +204,9 @@ void groupSumsAvx2(const float* t, int32_t N, int32_t U, const int32_t* u, const
         groupOne(g, x + at, lastAt, -lo0 - at, y + (count - 1) * yStep, full);
     }
     if (newest[1] == 1 && newest[2] == 2 && newest[3] == 3)
-        groupBlocks<false>(g, x + 3, xStep, y, yStep, whole);
+        groupBlocks<false>(g, x + 3, xStep, y, yStep, alone, whole);
     else
-        groupBlocks<true>(g, x + newest[3], xStep, y, yStep, whole);
+        groupBlocks<true>(g, x + newest[3], xStep, y, yStep, alone, whole);
 }
 
 void pairedStretchAvx2(const float* t, int32_t N, const float* x, float* y, int32_t count) {

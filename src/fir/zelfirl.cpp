@@ -155,7 +155,7 @@ void filterResampling(const FirTapState& tapSt, float* d, int32_t M, const float
             newest[m] = static_cast<int32_t>(laneQ[m] - laneQ[0]);
             full += runsFrom(first + m) == runs;
         }
-        kernels.groupSums(t, N, U, laneU, newest, x + newestIn, D, y + first, U, runs, full);
+        kernels.groupSums(t, N, U, laneU, newest, x + newestIn, newestIn, D, y + first, U, runs, full);
         newestIn = laneQ[3];
         branch = laneU[3];
         advance(newestIn, branch);

@@ -136,6 +136,51 @@ template <int B>
     return seen;
 }
 
+#if defined(__i386__)
+
+// The 32-bit form of a block, for eight vector registers: one block per step, the roots' S kept
+// as float patterns until their products need them, the sign bits gathered in a mask, so that
+// the rows' D and P and the reciprocal fit the registers when the products start. Returns the
+// sign bits of the block's elements (any lane).
+[[gnu::always_inline]] inline uint32_t rootBlockNarrow(float* q, int last = 8) {
+    const int n = 3 * last;
+    __m512i a, b;
+    if (n == 24) {
+        a = _mm512_loadu_si512(q);
+        b = _mm512_zextsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 16)));
+    } else {
+        a = _mm512_maskz_loadu_epi32(firstLanes(n < 16 ? n : 16), q);
+        b = _mm512_maskz_loadu_epi32(firstLanes(n > 16 ? n - 16 : 0), q + 16);
+    }
+    const uint32_t signs = _mm512_movepi32_mask(_mm512_or_si512(a, b));
+    const RootBits r01 = rootBits(_mm512_permutex2var_epi32(a, toRows01(), b));
+    const RootBits r2 = rootBits(_mm512_permutex2var_epi32(a, toRow2(), b));
+    const RootLanes e0 = rootParts(lowHalf(r01.m), _mm256_setzero_ps());
+    const RootLanes e1 = rootParts(highHalf(r01.m), _mm256_setzero_ps());
+    const __m512d P01 = _mm512_mul_pd(e0.P, e1.P);
+    const RootLanes e2 = rootParts(lowHalf(r2.m), _mm256_setzero_ps());
+    const __m512d R = _mm512_div_pd(set1d(1.0), _mm512_mul_pd(P01, e2.P));
+    const auto root = [&](const RootLanes& e, __m256 SBits, const RootLanes& later, const RootLanes& earlier) {
+        const __m512d S = _mm512_cvtps_pd(SBits);
+        return _mm512_cvtpd_ps(
+            _mm512_mul_pd(_mm512_mul_pd(_mm512_mul_pd(_mm512_mul_pd(e.D, R), S), later.P), earlier.P));
+    };
+    const __m512i lo01 = join(root(e0, lowHalf(r01.S), e2, e1), root(e1, highHalf(r01.S), e2, e0));
+    const __m512i r2out = _mm512_castps_si512(_mm512_castps256_ps512(root(e2, lowHalf(r2.S), e1, e0)));
+    const __m512i lo = _mm512_permutex2var_epi32(lo01, fromRows0(), r2out);
+    const __m512i hi = _mm512_permutex2var_epi32(lo01, fromRows1(), r2out);
+    if (n == 24) {
+        _mm512_storeu_si512(q, lo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 16), _mm512_castsi512_si256(hi));
+    } else {
+        _mm512_mask_storeu_epi32(q, firstLanes(n < 16 ? n : 16), lo);
+        _mm512_mask_storeu_epi32(q + 16, firstLanes(n > 16 ? n - 16 : 0), hi);
+    }
+    return signs;
+}
+
+#endif
+
 // --- Logarithm: blocks of eight pairs, sixteen elements in one vector.
 
 // Element order to pairs: the first elements of the eight pairs, then the second ones; and back.
@@ -222,12 +267,19 @@ template <int B>
     }
 }
 
-constexpr int kRootBlocks = 2;
+constexpr int kRootBlocks = 4;
 constexpr int kLnBlocks = 2;
 
 }  // namespace
 
 bool sqrtGroupsAvx512(float* vec, ptrdiff_t groups) {
+#if defined(__i386__)
+    uint32_t signs = 0;
+    ptrdiff_t g = 0;
+    for (; groups - g >= 8; g += 8) signs |= rootBlockNarrow(vec + 3 * g);
+    if (groups > g) signs |= rootBlockNarrow(vec + 3 * g, static_cast<int>(groups - g));
+    return signs != 0;
+#else
     __m512i seen = _mm512_setzero_si512();
     ptrdiff_t g = 0;
     for (; groups - g >= 8 * kRootBlocks; g += 8 * kRootBlocks)
@@ -235,6 +287,7 @@ bool sqrtGroupsAvx512(float* vec, ptrdiff_t groups) {
     for (; groups - g >= 8; g += 8) seen = _mm512_or_si512(seen, rootStep<1>(vec + 3 * g));
     if (groups > g) seen = _mm512_or_si512(seen, rootStep<1>(vec + 3 * g, static_cast<int>(groups - g)));
     return _mm512_movepi32_mask(seen) != 0;
+#endif
 }
 
 void lnPairsAvx512(const float* src, float* dst, ptrdiff_t pairs) {
