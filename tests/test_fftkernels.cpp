@@ -193,6 +193,47 @@ TEST_F(FftKernelsTest, CombiningStageVariantsMatchTheReferenceAtEverySpan) {
     }
 }
 
+// The radix-4 kernels alone at every size from 4 to 1024 points, both directions, under
+// each variant: the same bits as the reference and nothing written past the data. The
+// short sizes have kernels of their own on some variants (32 and 64 points in the
+// registers of eight lanes), which the whole transforms reach at one order each.
+TEST_F(FftKernelsTest, KernelVariantsMatchTheReferenceAtEverySize) {
+    for (int n = 2; n <= 10; ++n) {
+        const int32_t count = int32_t{1} << n;
+        const ComplexFloat* groups = getTwiddleGroups(n);
+        ASSERT_NE(groups, nullptr);
+        for (const DataCase& data : kData) {
+            const std::vector<uint32_t> input = data.make(2 * size_t(count), 500u + n);
+            for (int32_t sign : {1, -1}) {
+                GuardedBuffer ref(2 * size_t(count), 0);
+                ref.fill(input);
+                auto* refData = reinterpret_cast<ComplexFloat*>(ref.data());
+                if (sign > 0)
+                    radix4KernelForwardReference(refData, count, groups);
+                else
+                    radix4KernelInverseReference(refData, count, groups);
+                for (Isa isa : fftVariants()) {
+                    forceFftKernels(isa);
+                    const FftKernels& k = fftKernels();
+                    for (size_t offset = 1; offset <= 3; ++offset) {
+                        GuardedBuffer buf(2 * size_t(count), offset);
+                        buf.fill(input);
+                        auto* got = reinterpret_cast<ComplexFloat*>(buf.data());
+                        if (sign > 0)
+                            k.radix4KernelForward(got, count, groups);
+                        else
+                            k.radix4KernelInverse(got, count, groups);
+                        const long at = firstDifference(buf.patterns(), ref.patterns());
+                        EXPECT_EQ(at, -1) << nameOf(isa) << ", " << count << " points, sign " << sign << ", "
+                                          << data.name << " data, offset " << offset << ": float " << at;
+                        EXPECT_TRUE(buf.guardIntact()) << nameOf(isa) << ", " << count << " points";
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The permutation moves bit patterns: signalling NaNs and payloads arrive unchanged,
 // for every size from 1 to 2^15 points (lists of orders 0..15), at offsets of 1 to 3 floats.
 TEST_F(FftKernelsTest, PermutationVariantsMoveThePatternsOfTheReference) {

@@ -669,6 +669,10 @@ template <class Ln, bool kForward>
 void realSplitPairs(ComplexFloat* z, ptrdiff_t M, const ComplexFloat* table) {
     ptrdiff_t k = 1;
     for (; k + Ln::kLanes <= M / 2; k += Ln::kLanes) splitPairs<Ln, kForward>(z, M, k, table);
+    // A set with masked vectors (Ln::Tail) takes exactly Tail::kLanes leftover pairs at once.
+    if constexpr (requires { typename Ln::Tail; }) {
+        if (M / 2 - k == Ln::Tail::kLanes) return splitPairs<typename Ln::Tail, kForward>(z, M, k, table);
+    }
     // Wide sets leave up to kLanes - 1 pairs, which their narrower set (Ln::Narrow) takes first.
     if constexpr (requires { typename Ln::Narrow; }) {
         using N = typename Ln::Narrow;
@@ -682,12 +686,15 @@ void realSplit(float* samps, int32_t count, int32_t sign, const float* table) {
     const ptrdiff_t M = count;
     ComplexFloat* z = reinterpret_cast<ComplexFloat*>(samps);
     const ComplexFloat* pairs = reinterpret_cast<const ComplexFloat*>(table);
+    // Bin M/2 is conj(Z[M/2]) forward and Z[M/2] inverse. The pairs leave it alone; it is
+    // read first, since a masked store of the last pairs covers it and cannot forward.
+    const bool conjugateMid = sign > 0 && M >= 2;
+    const float midIm = conjugateMid ? samps[M + 1] : 0.0f;
     if (sign > 0)
         realSplitPairs<Ln, true>(z, M, pairs);
     else
         realSplitPairs<Ln, false>(z, M, pairs);
-    // Bin M/2 is conj(Z[M/2]) forward and Z[M/2] inverse.
-    if (sign > 0 && M >= 2) samps[M + 1] = -samps[M + 1];
+    if (conjugateMid) samps[M + 1] = -midIm;
 }
 
 template <class Ln, bool kForward>
@@ -714,6 +721,10 @@ template <class Ln, bool kForward>
 void ccsMergePairs(const ComplexFloat* src, ComplexFloat* dst, ptrdiff_t M, const ComplexFloat* table) {
     ptrdiff_t k = 1;
     for (; k + Ln::kLanes <= M / 2; k += Ln::kLanes) mergePairs<Ln, kForward>(src, dst, M, k, table);
+    if constexpr (requires { typename Ln::Tail; }) {
+        if (M / 2 - k == Ln::Tail::kLanes)
+            return mergePairs<typename Ln::Tail, kForward>(src, dst, M, k, table);
+    }
     if constexpr (requires { typename Ln::Narrow; }) {
         using N = typename Ln::Narrow;
         for (; k + N::kLanes <= M / 2; k += N::kLanes) mergePairs<N, kForward>(src, dst, M, k, table);
@@ -726,12 +737,13 @@ void ccsMerge(const float* src, float* dst, int32_t count, int32_t sign, const C
     const ptrdiff_t M = count;
     const ComplexFloat* x = reinterpret_cast<const ComplexFloat*>(src);
     ComplexFloat* z = reinterpret_cast<ComplexFloat*>(dst);
+    // Bin M/2 doubles, conjugated in the inverse direction; read before the pairs, whose
+    // last masked store covers it.
+    const double re = src[M], im = src[M + 1];
     if (sign > 0)
         ccsMergePairs<Ln, true>(x, z, M, table);
     else
         ccsMergePairs<Ln, false>(x, z, M, table);
-    // Bin M/2 doubles, conjugated in the inverse direction.
-    const double re = src[M], im = src[M + 1];
     dst[M] = static_cast<float>(2.0 * re);
     dst[M + 1] = static_cast<float>(sign > 0 ? 2.0 * im : -2.0 * im);
 }

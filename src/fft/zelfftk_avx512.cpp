@@ -6,6 +6,8 @@
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 
+#include <utility>
+
 #include "fft/fftlanes.h"
 #include "fft/fftlanes_avx2.h"
 
@@ -13,13 +15,17 @@ namespace vantorel {
 
 namespace {
 
+struct Avx512TailLanes;
+
 struct Avx512Lanes {
     using V = __m512d;
     struct Points {
         V re, im;
     };
     static constexpr ptrdiff_t kLanes = 8;
-    // The set that takes the last pairs of the split and merge passes.
+    // The sets that take the last pairs of the split and merge passes: seven in one
+    // masked vector, or fewer on the AVX2 lanes.
+    using Tail = Avx512TailLanes;
     using Narrow = Avx2Lanes;
     VANTOREL_LANES_INLINE static V one() { return _mm512_set1_pd(1.0); }
     VANTOREL_LANES_INLINE static V add(V a, V b) { return pinned::add(a, b); }
@@ -226,11 +232,345 @@ struct Avx512Lanes {
 #endif
 };
 
+// The seven points that the split and merge passes leave from 16 points on, in masked
+// vectors: lane 7 is neither read nor written (it would be bin M/2 and one entry past the
+// table), so it stays zero and raises nothing.
+struct Avx512TailLanes : Avx512Lanes {
+    static constexpr ptrdiff_t kLanes = 7;
+    static constexpr __mmask16 kUp = 0x3FFF, kDown = 0xFFFC;
+    VANTOREL_LANES_INLINE static Points load(const ComplexFloat* p) {
+        return widenHalves(
+            pick(kDeinterleave, _mm512_maskz_loadu_ps(kUp, reinterpret_cast<const float*>(p))));
+    }
+    VANTOREL_LANES_INLINE static void store(ComplexFloat* p, V re, V im) {
+        _mm512_mask_storeu_ps(reinterpret_cast<float*>(p), kUp, pick(kInterleave, roundHalves(re, im)));
+    }
+    VANTOREL_LANES_INLINE static Points loadDown(const ComplexFloat* p) {
+        return widenHalves(
+            pick(kDeinterleaveDown, _mm512_maskz_loadu_ps(kDown, reinterpret_cast<const float*>(p - 7))));
+    }
+    VANTOREL_LANES_INLINE static void storeDown(ComplexFloat* p, V re, V im) {
+        _mm512_mask_storeu_ps(reinterpret_cast<float*>(p - 7), kDown,
+                              pick(kInterleaveDown, roundHalves(re, im)));
+    }
+};
+
+// Transforms of 32 and 64 points stay in the registers from the first load to the last
+// store. A point's position is written in bits (p5 ..) p1 p0; each vector holds eight
+// positions that differ in three of the bits (its lanes) and agree in the others (which
+// vector it is). A stage joins points that differ in its own bits only, so those bits
+// must pick the vector: between stages, pairs of vectors trade one lane bit for one vector
+// bit. Each stage's results are rounded to float in the registers, as its store and the
+// next stage's load would leave them.
+using Cx8 = Cx<Avx512Lanes>;
+
+// a and b differ in one vector bit; afterwards lane bit kBit holds that bit and a (b) has
+// the lanes whose bit kBit was 0 (1).
+template <int kBit>
+VANTOREL_LANES_INLINE void tradeBits(__m512d& a, __m512d& b) {
+    __m512d lo, hi;
+    if constexpr (kBit == 0) {
+        lo = _mm512_unpacklo_pd(a, b);
+        hi = _mm512_unpackhi_pd(a, b);
+    } else if constexpr (kBit == 1) {
+        lo = _mm512_permutex2var_pd(a, _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13), b);
+        hi = _mm512_permutex2var_pd(a, _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15), b);
+    } else {
+        static_assert(kBit == 2, "eight lanes have three bits");
+        lo = _mm512_shuffle_f64x2(a, b, 0x44);
+        hi = _mm512_shuffle_f64x2(a, b, 0xEE);
+    }
+    a = lo;
+    b = hi;
+}
+
+template <int kBit>
+VANTOREL_LANES_INLINE void tradeBits(Cx8& a, Cx8& b) {
+    tradeBits<kBit>(a.re, b.re);
+    tradeBits<kBit>(a.im, b.im);
+}
+
+// Lanes of kMask from first, the others from other.
+template <__mmask8 kMask>
+VANTOREL_LANES_INLINE Cx8 keepLanes(const Cx8& first, const Cx8& other) {
+    return {_mm512_mask_blend_pd(kMask, other.re, first.re), _mm512_mask_blend_pd(kMask, other.im, first.im)};
+}
+
+// Lane i holds the point at p[i].
+VANTOREL_LANES_INLINE Cx8 pointsAt(const ComplexFloat* const (&p)[8]) {
+    const auto v = Avx512Lanes::widenHalves(Avx512Lanes::pick(
+        Avx512Lanes::kDeinterleave, Avx512Lanes::loadEight(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7])));
+    return {v.re, v.im};
+}
+
+// The twiddles of eight consecutive k from their groups at g (g[3k + i] in lane k of ti):
+// the 24 values fill three vectors, and two picks gather each ti's real parts to floats
+// 0-7 and its imaginary parts to 8-15.
+struct Stride3Index {
+    int first[16], second[16];
+};
+
+constexpr Stride3Index stride3Index(int i) {
+    Stride3Index x{};
+    for (int slot = 0; slot < 16; ++slot) {
+        const int f = 6 * (slot % 8) + 2 * i + slot / 8;
+        x.first[slot] = f < 32 ? f : 0;
+        x.second[slot] = f < 32 ? slot : 16 + f - 32;
+    }
+    return x;
+}
+
+constexpr Stride3Index kStride3[3] = {stride3Index(0), stride3Index(1), stride3Index(2)};
+
+VANTOREL_LANES_INLINE Cx8 stride3Twiddle(__m512 z0, __m512 z1, __m512 z2, const Stride3Index& x) {
+    const __m512 lo = _mm512_permutex2var_ps(z0, _mm512_loadu_si512(x.first), z1);
+    const auto v = Avx512Lanes::widenHalves(_mm512_permutex2var_ps(lo, _mm512_loadu_si512(x.second), z2));
+    return {v.re, v.im};
+}
+
+VANTOREL_LANES_INLINE void stride3Twiddles(const ComplexFloat* g, Cx8& t0, Cx8& t1, Cx8& t2) {
+    const float* f = reinterpret_cast<const float*>(g);
+    const __m512 z0 = _mm512_loadu_ps(f), z1 = _mm512_loadu_ps(f + 16), z2 = _mm512_loadu_ps(f + 32);
+    t0 = stride3Twiddle(z0, z1, z2, kStride3[0]);
+    t1 = stride3Twiddle(z0, z1, z2, kStride3[1]);
+    t2 = stride3Twiddle(z0, z1, z2, kStride3[2]);
+}
+
+VANTOREL_LANES_INLINE Cx8 rounded(const Cx8& z) { return roundToFloat<Avx512Lanes>(z); }
+
+// The first stage on eight blocks of four: q0 .. q3 hold points 0 .. 3 of the blocks,
+// lane i the block at p + 4i.
+template <bool kForward>
+VANTOREL_LANES_INLINE void unitStage(const ComplexFloat* p, Cx8& q0, Cx8& q1, Cx8& q2, Cx8& q3) {
+    Avx512Lanes::Points a, b, c, d;
+    Avx512Lanes::loadQuads(p, a, b, c, d);
+    radix4Butterfly<Avx512Lanes, kForward>({a.re, a.im}, {b.re, b.im}, {c.re, c.im}, {d.re, d.im}, q0, q1, q2,
+                                           q3);
+    q0 = rounded(q0);
+    q1 = rounded(q1);
+    q2 = rounded(q2);
+    q3 = rounded(q3);
+}
+
+// A radix-4 butterfly on the vectors a, b, c, d with the twiddles t0 (for c), t1 (for b)
+// and t2 (for d); the lanes of kFirst hold k = 0 and keep their points unmultiplied.
+// kRound rounds the results for a stage that follows in the registers.
+template <bool kForward, __mmask8 kFirst, bool kRound>
+VANTOREL_LANES_INLINE void twiddledButterfly(Cx8& a, Cx8& b, Cx8& c, Cx8& d, const Cx8& t0, const Cx8& t1,
+                                             const Cx8& t2) {
+    const Cx8 tb = keepLanes<kFirst>(b, twiddled<Avx512Lanes, kForward>(t1, b));
+    const Cx8 tc = keepLanes<kFirst>(c, twiddled<Avx512Lanes, kForward>(t0, c));
+    const Cx8 td = keepLanes<kFirst>(d, twiddled<Avx512Lanes, kForward>(t2, d));
+    radix4Butterfly<Avx512Lanes, kForward>(a, tb, tc, td, a, b, c, d);
+    if constexpr (kRound) {
+        a = rounded(a);
+        b = rounded(b);
+        c = rounded(c);
+        d = rounded(d);
+    }
+}
+
+// x[k] + t and x[k] - t, t = x[k + 4] times its twiddle, rounded: the radix-2 stage.
+VANTOREL_LANES_INLINE void halfButterfly(Cx8& lo, Cx8& hi, const Cx8& t) {
+    const Cx8 a = lo;
+    lo = rounded({Avx512Lanes::add(a.re, t.re), Avx512Lanes::add(a.im, t.im)});
+    hi = rounded({Avx512Lanes::sub(a.re, t.re), Avx512Lanes::sub(a.im, t.im)});
+}
+
+// 32 points: the first stage over p1 p0, the radix-2 stage over p2, the last stage over
+// p4 p3.
+template <bool kForward>
+void kernel32(ComplexFloat* data, const ComplexFloat* groups) {
+    // Vectors p1 p0, lanes p4 p3 p2.
+    Cx8 lo0, hi0, lo1, hi1;
+    unitStage<kForward>(data, lo0, hi0, lo1, hi1);
+    // Vectors p1 p2, lanes p4 p3 p0: x[k] in lo<p1>, x[k + 4] in hi<p1>, k = p1 p0.
+    tradeBits<0>(lo0, hi0);
+    tradeBits<0>(lo1, hi1);
+    // w_k, k = 1..3, the values of group 4; the even lanes of lo0 hold k = 0.
+    const ComplexFloat* w = groups + 12;
+    const Cx8 w1 = pointsAt({w, w, w, w, w, w, w, w});
+    const Cx8 w23 = pointsAt({w + 1, w + 2, w + 1, w + 2, w + 1, w + 2, w + 1, w + 2});
+    halfButterfly(lo0, hi0, keepLanes<0x55>(hi0, twiddled<Avx512Lanes, kForward>(w1, hi0)));
+    halfButterfly(lo1, hi1, twiddled<Avx512Lanes, kForward>(w23, hi1));
+    // Vectors p4 p1, lanes p2 p3 p0; then vectors p4 p3, lanes p2 p1 p0.
+    tradeBits<2>(lo0, hi0);
+    tradeBits<2>(lo1, hi1);
+    tradeBits<1>(lo0, lo1);
+    tradeBits<1>(hi0, hi1);
+    // Group k in lane k.
+    Cx8 t0, t1, t2;
+    stride3Twiddles(groups, t0, t1, t2);
+    twiddledButterfly<kForward, 0x01, false>(lo0, lo1, hi0, hi1, t0, t1, t2);
+    Avx512Lanes::store(data, lo0.re, lo0.im);
+    Avx512Lanes::store(data + 8, lo1.re, lo1.im);
+    Avx512Lanes::store(data + 16, hi0.re, hi0.im);
+    Avx512Lanes::store(data + 24, hi1.re, hi1.im);
+}
+
+// One half (p5) of the 64 points after the first stage, v0 .. v3 = vectors 2 p1 + p0
+// with lanes p4 p3 p2, through the trades to vectors 2 p3 + p2 with lanes p4 p1 p0 and
+// the stage of span 4 (k = p1 p0 in lanes i and i + 4, group 4k).
+template <bool kForward>
+VANTOREL_LANES_INLINE void span4Half(Cx8& v0, Cx8& v1, Cx8& v2, Cx8& v3, const Cx8& t0, const Cx8& t1,
+                                     const Cx8& t2) {
+    tradeBits<0>(v0, v1);
+    tradeBits<0>(v2, v3);
+    tradeBits<1>(v0, v2);
+    tradeBits<1>(v1, v3);
+    twiddledButterfly<kForward, 0x11, true>(v0, v1, v2, v3, t0, t1, t2);
+}
+
+// 64 points: the first stage over p1 p0, the second over p3 p2, the last over p5 p4.
+template <bool kForward>
+void kernel64(ComplexFloat* data, const ComplexFloat* groups) {
+    // v<4 p5 + 2 p1 + p0>, lanes p4 p3 p2.
+    Cx8 v0, v1, v2, v3, v4, v5, v6, v7;
+    unitStage<kForward>(data, v0, v1, v2, v3);
+    unitStage<kForward>(data + 32, v4, v5, v6, v7);
+    // v<4 p5 + 2 p3 + p2>, lanes p4 p1 p0.
+    {
+        const Cx8 t0 = gatherTwice<Avx512Lanes>(groups, 12), t1 = gatherTwice<Avx512Lanes>(groups + 1, 12),
+                  t2 = gatherTwice<Avx512Lanes>(groups + 2, 12);
+        span4Half<kForward>(v0, v1, v2, v3, t0, t1, t2);
+        span4Half<kForward>(v4, v5, v6, v7, t0, t1, t2);
+    }
+    // v<4 p5 + 2 p3 + p4>, lanes p2 p1 p0.
+    tradeBits<2>(v0, v1);
+    tradeBits<2>(v2, v3);
+    tradeBits<2>(v4, v5);
+    tradeBits<2>(v6, v7);
+    // Span 16, p3 = 0 and p3 = 1: group k = 8 p3 + lane.
+    {
+        Cx8 t0, t1, t2;
+        stride3Twiddles(groups, t0, t1, t2);
+        twiddledButterfly<kForward, 0x01, false>(v0, v1, v4, v5, t0, t1, t2);
+        stride3Twiddles(groups + 24, t0, t1, t2);
+        twiddledButterfly<kForward, 0x00, false>(v2, v3, v6, v7, t0, t1, t2);
+    }
+    // v<4 p5 + 2 p3 + p4> holds the points 8 (4 p5 + 2 p4 + p3) onwards in their order.
+    std::swap(v1, v2);
+    std::swap(v5, v6);
+    Avx512Lanes::store(data, v0.re, v0.im);
+    Avx512Lanes::store(data + 8, v1.re, v1.im);
+    Avx512Lanes::store(data + 16, v2.re, v2.im);
+    Avx512Lanes::store(data + 24, v3.re, v3.im);
+    Avx512Lanes::store(data + 32, v4.re, v4.im);
+    Avx512Lanes::store(data + 40, v5.re, v5.im);
+    Avx512Lanes::store(data + 48, v6.re, v6.im);
+    Avx512Lanes::store(data + 56, v7.re, v7.im);
+}
+
+// The bit-reversal permutation of 32 and 64 points in the registers: position x takes the
+// point at the reversal of x, so the bits of a position trade places in pairs, one lane
+// bit against one vector bit at a time. The points move as 64-bit patterns.
+VANTOREL_LANES_INLINE __m512d loadPoints(const ComplexFloat* p) {
+    return _mm512_loadu_pd(reinterpret_cast<const double*>(p));
+}
+
+VANTOREL_LANES_INLINE void storePoints(ComplexFloat* p, __m512d v) {
+    _mm512_storeu_pd(reinterpret_cast<double*>(p), v);
+}
+
+void permute32(ComplexFloat* data) {
+    // v<2 p4 + p3>, lanes p2 p1 p0; then v<2 p4 + p1>, lanes p2 p3 p0; then v<2 p0 + p1>,
+    // lanes p2 p3 p4: the reversed position.
+    __m512d v0 = loadPoints(data), v1 = loadPoints(data + 8), v2 = loadPoints(data + 16),
+            v3 = loadPoints(data + 24);
+    tradeBits<1>(v0, v1);
+    tradeBits<1>(v2, v3);
+    tradeBits<0>(v0, v2);
+    tradeBits<0>(v1, v3);
+    storePoints(data, v0);
+    storePoints(data + 8, v1);
+    storePoints(data + 16, v2);
+    storePoints(data + 24, v3);
+}
+
+// From 64 points: a vector's index is j G + g, with j its top three bits and g the
+// G = count/64 values of the bits between them and the lanes. The three lane bits trade
+// with the three bits of j, the top bit with the lowest, and g turns into its reversal:
+// the eight vectors of g and those of rev(g) trade places.
+struct Group8 {
+    __m512d v0, v1, v2, v3, v4, v5, v6, v7;
+};
+
+VANTOREL_LANES_INLINE Group8 loadGroup(const ComplexFloat* p, ptrdiff_t G) {
+    const ptrdiff_t d = 8 * G;
+    return {loadPoints(p),         loadPoints(p + d),     loadPoints(p + 2 * d), loadPoints(p + 3 * d),
+            loadPoints(p + 4 * d), loadPoints(p + 5 * d), loadPoints(p + 6 * d), loadPoints(p + 7 * d)};
+}
+
+VANTOREL_LANES_INLINE void storeGroup(ComplexFloat* p, ptrdiff_t G, const Group8& g) {
+    const ptrdiff_t d = 8 * G;
+    storePoints(p, g.v0);
+    storePoints(p + d, g.v1);
+    storePoints(p + 2 * d, g.v2);
+    storePoints(p + 3 * d, g.v3);
+    storePoints(p + 4 * d, g.v4);
+    storePoints(p + 5 * d, g.v5);
+    storePoints(p + 6 * d, g.v6);
+    storePoints(p + 7 * d, g.v7);
+}
+
+// v<j>, lanes l2 l1 l0, to v<l0 l1 l2>, lanes j0 j1 j2 (j = j2 j1 j0).
+VANTOREL_LANES_INLINE void reverseGroup(Group8& g) {
+    tradeBits<0>(g.v0, g.v4);
+    tradeBits<0>(g.v1, g.v5);
+    tradeBits<0>(g.v2, g.v6);
+    tradeBits<0>(g.v3, g.v7);
+    tradeBits<2>(g.v0, g.v1);
+    tradeBits<2>(g.v2, g.v3);
+    tradeBits<2>(g.v4, g.v5);
+    tradeBits<2>(g.v6, g.v7);
+    tradeBits<1>(g.v0, g.v2);
+    tradeBits<1>(g.v1, g.v3);
+    tradeBits<1>(g.v4, g.v6);
+    tradeBits<1>(g.v5, g.v7);
+}
+
+void permuteGroups(ComplexFloat* data, ptrdiff_t count) {
+    const ptrdiff_t G = count / 64;
+    ptrdiff_t revG = 0;
+    for (ptrdiff_t g = 0; g < G; ++g) {
+        // revG follows g by adding 1 at the top of its bits and carrying downwards.
+        if (g > 0) {
+            ptrdiff_t e = G / 2;
+            for (; revG & e; e /= 2) revG ^= e;
+            revG |= e;
+        }
+        if (revG < g) continue;
+        Group8 own = loadGroup(data + 8 * g, G);
+        reverseGroup(own);
+        if (revG == g) {
+            storeGroup(data + 8 * g, G, own);
+            continue;
+        }
+        Group8 partner = loadGroup(data + 8 * revG, G);
+        reverseGroup(partner);
+        storeGroup(data + 8 * revG, G, own);
+        storeGroup(data + 8 * g, G, partner);
+    }
+}
+
+// The transforms and permutations held in the registers need 16 and more vectors at
+// once: 64-bit builds have 32, the 32-bit build 8, where they would spill and lose.
+constexpr bool kRegisterResident = sizeof(void*) == 8;
+
+void bitReversePermute512(ComplexFloat* data, int32_t count, const int32_t* list) {
+    if (!kRegisterResident) return bitReversePermuteSse2(data, count, list);
+    if (count == 32) return permute32(data);
+    if (count >= 64 && count <= 512) return permuteGroups(data, count);
+    bitReversePermuteSse2(data, count, list);
+}
+
 // Below 32 points a whole vector of blocks does not fit the first stage; the AVX2 lanes
 // finish those transforms.
 template <bool kForward>
 void radix4Kernel512(ComplexFloat* data, int32_t count, const ComplexFloat* groups) {
     if (count < 4 * Avx512Lanes::kLanes) return radix4Kernel<Avx2Lanes, kForward>(data, count, groups);
+    if (kRegisterResident && count == 32) return kernel32<kForward>(data, groups);
+    if (kRegisterResident && count == 64) return kernel64<kForward>(data, groups);
     radix4KernelStages<Avx512Lanes, kForward, true>(data, count, groups);
 }
 
@@ -348,15 +688,17 @@ void permuteWithUnitStage(ComplexFloat* data, ptrdiff_t M) {
     }
 }
 
-// From one tile (64 points) on the permutation runs fused with the first stage; shorter
-// transforms permute first.
-constexpr int32_t kFusedFrom = 64;
+// From two tiles (128 points) on the permutation runs fused with the first stage; shorter
+// transforms permute first, in the registers. Measured round trips: at 64 points the
+// register-resident permutation and kernel take 218 ns against 224 fused; from 128 to 512
+// points the fused step makes the round trip 0.88-0.92 of that.
+constexpr int32_t kFusedFrom = 128;
 
 template <bool kForward>
 void permutedFftAs(ComplexFloat* data, int32_t count, int32_t sign, const int32_t* list,
                    const ComplexFloat* twiddles, const ComplexFloat* groups) {
     if (count < kFusedFrom) {
-        bitReversePermuteSse2(data, count, list);
+        bitReversePermute512(data, count, list);
         return radix4Kernel512<kForward>(data, count, twiddles);
     }
     permuteWithUnitStage<kForward>(data, count);
@@ -377,7 +719,7 @@ void permutedFft512(ComplexFloat* data, int32_t count, int32_t sign, const int32
 }  // namespace
 
 const FftKernels kFftAvx512 = {
-    bitReversePermuteSse2, radix4Kernel512<true>, radix4Kernel512<false>, radix2CombineStages<Avx512Lanes>,
+    bitReversePermute512,  radix4Kernel512<true>, radix4Kernel512<false>, radix2CombineStages<Avx512Lanes>,
     largeFft<Avx512Lanes>, permutedFft512,        realSplit<Avx512Lanes>, ccsMerge<Avx512Lanes>};
 
 }  // namespace vantorel

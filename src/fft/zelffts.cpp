@@ -32,6 +32,23 @@ using EdgeGetter = const void* (*)(int32_t order);
 const void* splitTable(int32_t order) { return getRealSplitTable(order); }
 const void* mergeTable(int32_t order) { return getCcsMergeTable(order); }
 
+// The cache's slots of the split or merge tables that an edge getter fills.
+void* const* edgeSlots(EdgeGetter getEdge) {
+    ErrorContext* context = getErrorContext();
+    return getEdge == splitTable ? context->realSplitTables : context->ccsMergeTables;
+}
+
+// Up to complex order 10 each getter hands out its slot of the order once it is filled,
+// with nothing else done: when all three are, the request is read from the slots.
+bool cachedTables(int32_t order, EdgeGetter getEdge, FftTables* t) {
+    if (order - 1 > kGroupOrderMax) return false;
+    const ErrorContext* context = getErrorContext();
+    t->twiddles = static_cast<const ComplexFloat*>(context->twiddleGroupTables[order - 1]);
+    t->edge = edgeSlots(getEdge)[order];
+    t->list = static_cast<const int32_t*>(context->bitReversalLists[order - 1]);
+    return t->twiddles != nullptr && t->edge != nullptr && t->list != nullptr;
+}
+
 // All three requests are made even when one fails.
 bool requestTables(int32_t order, EdgeGetter getEdge, FftTables* t) {
     t->twiddles = getTwiddleGroups(order - 1);
@@ -48,6 +65,7 @@ bool edgeTableFits(int32_t order) { return order < 30; }
 // leaves the cache empty. A request that cannot succeed ends the same way, without
 // first building the gigabytes of other tables of its order.
 bool fetchTables(int32_t order, EdgeGetter getEdge, FftTables* t) {
+    if (cachedTables(order, getEdge, t)) return true;
     if (!edgeTableFits(order)) {
         releaseAllFftTables();
         return false;
