@@ -762,6 +762,39 @@ void permutedFft(ComplexFloat* data, int32_t count, int32_t sign, const int32_t*
         radix4Kernel<Ln, false>(data, count, twiddles);
 }
 
+// The bit-reversal permutation of M >= 64 points fused with the first radix-4 stage, tile by
+// tile. A position x = a M/8 + 8m + c with three-bit a and c has the reversal rev3(c) M/8 +
+// 8 rev(m) + rev3(a), so tile m (eight rows a of eight consecutive points, M/8 apart) trades
+// places with tile rev(m): each pair is read whole (kLoad) before either is written, and
+// kUnitStage stores the first stage of one tile's points into the rows of the other.
+constexpr ptrdiff_t kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+template <class Tile, void (*kLoad)(const ComplexFloat*, ptrdiff_t, Tile&),
+          void (*kUnitStage)(const Tile&, ComplexFloat*, ptrdiff_t)>
+void permuteWithUnitStage(ComplexFloat* data, ptrdiff_t M) {
+    const ptrdiff_t rowStep = M / 8, tiles = M / 64;
+    ptrdiff_t revM = 0;
+    for (ptrdiff_t m = 0; m < tiles; ++m) {
+        // revM follows m by adding 1 at the top of its bits and carrying downwards.
+        if (m > 0) {
+            ptrdiff_t e = tiles / 2;
+            for (; revM & e; e /= 2) revM ^= e;
+            revM |= e;
+        }
+        if (revM < m) continue;
+        Tile own;
+        kLoad(data + 8 * m, rowStep, own);
+        if (revM == m) {
+            kUnitStage(own, data + 8 * m, rowStep);
+            continue;
+        }
+        Tile partner;
+        kLoad(data + 8 * revM, rowStep, partner);
+        kUnitStage(own, data + 8 * revM, rowStep);
+        kUnitStage(partner, data + 8 * m, rowStep);
+    }
+}
+
 // The family of kernels on the lanes Ln, with the permutation kPermute.
 template <class Ln, PermuteFn kPermute>
 constexpr FftKernels lanesKernels() {

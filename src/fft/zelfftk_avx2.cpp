@@ -6,15 +6,11 @@ namespace vantorel {
 
 namespace {
 
-// The permutation fused with the first radix-4 stage, on the tiles of the AVX-512 unit: a
-// position x = a M/8 + 8m + c (three-bit a, c) has the reversal rev3(c) M/8 + 8 rev(m) +
-// rev3(a), so tile m (rows a of eight consecutive points) trades places with tile rev(m),
-// and the block of four at column 4h of row a takes the points of rows h, h + 4, h + 2,
-// h + 6 at column rev3(a) of the partner tile. Four lanes take the columns 4 half ..
-// 4 half + 3 of those rows; each row's blocks are stored as the two split runs of four
-// points that the next stage reads.
-constexpr ptrdiff_t kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
+// The tiles of the fused permutation and first stage (permuteWithUnitStage) in four lanes:
+// the block of four at column 4h of row a takes the points of rows h, h + 4, h + 2, h + 6 at
+// column rev3(a) of the partner tile; four lanes take the columns 4 half .. 4 half + 3 of
+// those rows, and each row's blocks are stored as the two split runs of four points that the
+// next stage reads.
 // Rows of a tile as pairs of two points: tile[a][j] holds points 2j, 2j + 1 of row a.
 struct Tile {
     __m128 pairs[8][4];
@@ -61,32 +57,6 @@ VANTOREL_LANES_INLINE void unitStageOfTile(const Tile& in, ComplexFloat* out, pt
     }
 }
 
-// M >= 64 points: each tile pair (m, rev(m)) is read whole before either is written.
-template <bool kForward>
-void permuteWithUnitStage(ComplexFloat* data, ptrdiff_t M) {
-    const ptrdiff_t rowStep = M / 8, tiles = M / 64;
-    ptrdiff_t revM = 0;
-    for (ptrdiff_t m = 0; m < tiles; ++m) {
-        // revM follows m by adding 1 at the top of its bits and carrying downwards.
-        if (m > 0) {
-            ptrdiff_t e = tiles / 2;
-            for (; revM & e; e /= 2) revM ^= e;
-            revM |= e;
-        }
-        if (revM < m) continue;
-        Tile own;
-        loadTile(data + 8 * m, rowStep, own);
-        if (revM == m) {
-            unitStageOfTile<kForward>(own, data + 8 * m, rowStep);
-            continue;
-        }
-        Tile partner;
-        loadTile(data + 8 * revM, rowStep, partner);
-        unitStageOfTile<kForward>(own, data + 8 * revM, rowStep);
-        unitStageOfTile<kForward>(partner, data + 8 * m, rowStep);
-    }
-}
-
 // With sixteen vector registers the two tiles of a pair go through the stack, which costs
 // more than the separate permutation while the data stays in the second-level cache; from
 // 2^16 points on (512 KiB of data and more) the saved pass over memory pays.
@@ -100,7 +70,7 @@ void permutedFftAs(ComplexFloat* data, int32_t count, int32_t sign, const int32_
         if (count > kKernelSize) return largeFft<Avx2Lanes>(data, count, sign, twiddles, groups);
         return radix4Kernel<Avx2Lanes, kForward>(data, count, twiddles);
     }
-    permuteWithUnitStage<kForward>(data, count);
+    permuteWithUnitStage<Tile, loadTile, unitStageOfTile<kForward>>(data, count);
     largeFft<Avx2Lanes, true>(data, count, sign, twiddles, groups);
 }
 

@@ -574,17 +574,17 @@ void radix4Kernel512(ComplexFloat* data, int32_t count, const ComplexFloat* grou
     radix4KernelStages<Avx512Lanes, kForward, true>(data, count, groups);
 }
 
-// The permutation fused with the first radix-4 stage. Write a position of M = 2^n points
-// as x = a M/8 + 8m + c with three-bit a and c: its reversal is rev3(c) M/8 + 8 rev(m) +
-// rev3(a), so the 64 points of tile m (eight rows a of eight consecutive points) trade
-// places with those of tile rev(m). After the permutation, the block of four at column
-// 4h of row a holds the points of rows h, h + 4, h + 2, h + 6 (in the block's order) and
-// column rev3(a) of the partner tile: one row of that tile, loaded whole, gives the same
-// input of eight blocks, one per lane. The outputs go back by a transposition that
-// leaves each row as one split run (eight real parts, then eight imaginary parts).
+// The tiles of the fused permutation and first stage (permuteWithUnitStage) in eight lanes.
+// After the permutation, the block of four at column 4h of row a holds the points of rows
+// h, h + 4, h + 2, h + 6 (in the block's order) and column rev3(a) of the partner tile: one
+// row of that tile, loaded whole, gives the same input of eight blocks, one per lane. The outputs go back by
+// a transposition that leaves each row as one split run (eight real parts, then eight imaginary parts).
 struct TransposeIndex {
     int v[16];
 };
+
+// The eight rows of a tile, eight points each.
+using Tile = __m512[8];
 
 // Three rounds of two-vector picks. The eight rounded output pairs y[q] (q = 4h + r:
 // output r of the blocks at column 4h; real parts in floats 0-7, imaginary parts in
@@ -608,7 +608,6 @@ constexpr TransposeIndex transposeRound(int round, int sel) {
 constexpr TransposeIndex kRound1[2] = {transposeRound(1, 0), transposeRound(1, 1)};
 constexpr TransposeIndex kRound2[2] = {transposeRound(2, 0), transposeRound(2, 1)};
 constexpr TransposeIndex kRound3[2] = {transposeRound(3, 0), transposeRound(3, 1)};
-constexpr ptrdiff_t kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 VANTOREL_LANES_INLINE __m512 pickTwo(__m512 a, const TransposeIndex& idx, __m512 b) {
     return _mm512_permutex2var_ps(a, _mm512_loadu_si512(idx.v), b);
@@ -618,7 +617,7 @@ VANTOREL_LANES_INLINE __m512 pickTwo(__m512 a, const TransposeIndex& idx, __m512
 // partner tile, stored split into the rows of the tile at `out`. Every loop unrolls, so
 // that the arrays live in registers (rolled, they went through the stack).
 template <bool kForward>
-VANTOREL_LANES_INLINE void unitStageOfTile(const __m512 (&in)[8], ComplexFloat* out, ptrdiff_t rowStep) {
+VANTOREL_LANES_INLINE void unitStageOfTile(const Tile& in, ComplexFloat* out, ptrdiff_t rowStep) {
     using Ln = Avx512Lanes;
     __m512 y[8];
 #pragma GCC unroll 8
@@ -657,35 +656,9 @@ VANTOREL_LANES_INLINE void unitStageOfTile(const __m512 (&in)[8], ComplexFloat* 
             }
 }
 
-VANTOREL_LANES_INLINE void loadTile(const ComplexFloat* p, ptrdiff_t rowStep, __m512 (&rows)[8]) {
+VANTOREL_LANES_INLINE void loadTile(const ComplexFloat* p, ptrdiff_t rowStep, Tile& rows) {
 #pragma GCC unroll 8
     for (int a = 0; a < 8; ++a) rows[a] = _mm512_loadu_ps(reinterpret_cast<const float*>(p + a * rowStep));
-}
-
-// M >= 64 points: each tile pair (m, rev(m)) is read whole before either is written.
-template <bool kForward>
-void permuteWithUnitStage(ComplexFloat* data, ptrdiff_t M) {
-    const ptrdiff_t rowStep = M / 8, tiles = M / 64;
-    ptrdiff_t revM = 0;
-    for (ptrdiff_t m = 0; m < tiles; ++m) {
-        // revM follows m by adding 1 at the top of its bits and carrying downwards.
-        if (m > 0) {
-            ptrdiff_t e = tiles / 2;
-            for (; revM & e; e /= 2) revM ^= e;
-            revM |= e;
-        }
-        if (revM < m) continue;
-        __m512 own[8];
-        loadTile(data + 8 * m, rowStep, own);
-        if (revM == m) {
-            unitStageOfTile<kForward>(own, data + 8 * m, rowStep);
-            continue;
-        }
-        __m512 partner[8];
-        loadTile(data + 8 * revM, rowStep, partner);
-        unitStageOfTile<kForward>(own, data + 8 * revM, rowStep);
-        unitStageOfTile<kForward>(partner, data + 8 * m, rowStep);
-    }
 }
 
 // From two tiles (128 points) on the permutation runs fused with the first stage; shorter
@@ -701,7 +674,7 @@ void permutedFftAs(ComplexFloat* data, int32_t count, int32_t sign, const int32_
         bitReversePermute512(data, count, list);
         return radix4Kernel512<kForward>(data, count, twiddles);
     }
-    permuteWithUnitStage<kForward>(data, count);
+    permuteWithUnitStage<Tile, loadTile, unitStageOfTile<kForward>>(data, count);
     if (count <= kKernelSize)
         radix4KernelStages<Avx512Lanes, kForward, true, false, true>(data, count, twiddles);
     else
