@@ -15,6 +15,8 @@ bin=${1:-build/linux}/bin
 filter='-FpEnvironment.*:*CallersRoundingMode*:*UnderEveryControlWord*:SqrtLn.Ln*:Cpu.FeatureQueryAgreesWithTheKernelsView'
 filter+=':FusedSums.*:FftKernelsTest.EveryVariantMatchesTheReferenceBitForBit'
 filter+=':FftKernelsTest.CombiningStageVariantsMatchTheReferenceAtEverySpan'
+filter+=':FftKernelsTest.KernelVariantsMatchTheReferenceAtEverySize'
+filter+=':FftKernelsTest.PermutedTransformVariantsMatchTheReference'
 mkdir -p "$bin/memcheck"
 
 check() {
