@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include "fft/fftlanes.h"
+#include "fft/quadpermute.h"
 
 namespace vantorel {
 
@@ -133,58 +134,11 @@ inline __attribute__((always_inline)) void exchangeQuads(ComplexFloat* data, ptr
     _mm_storeu_si128(d, _mm_unpackhi_epi64(va, vb));
 }
 
-// The exchanges of the list in its own order: pairs (i, c), then the i equal to c.
-void exchangeListed(ComplexFloat* data, ptrdiff_t H, const int32_t* list) {
-    ptrdiff_t w = 0;
-    for (; list[w] != 0; w += 2) exchangeQuads(data, H, list[w] / 4, list[w + 1] / 4);
-    exchangeQuads(data, H, 0, 0);  // i = 0, its own reversal, is not listed
-    for (++w; list[w] != 0; ++w) exchangeQuads(data, H, list[w] / 4, list[w] / 4);
-}
-
-// The same exchanges, bits bits >= 4 per i, taken in groups that fill whole cache lines
-// on both sides: i = (hi, mid, lo) with two-bit hi and lo has the reversal c = (rev lo,
-// rev mid, rev hi), so the 16 i of one mid and their 16 c each cover four runs of four
-// consecutive indices. Each pair is taken once, from the side with the smaller mid or,
-// for mid = rev mid, the smaller i; i = c exchanges within itself.
-void exchangeBlocked(ComplexFloat* data, ptrdiff_t H, int bits) {
-    static constexpr ptrdiff_t kRev2[4] = {0, 2, 1, 3};
-    const int hiShift = bits - 2;
-    const ptrdiff_t mids = ptrdiff_t{1} << (bits - 4);
-    ptrdiff_t revMid = 0;
-    for (ptrdiff_t mid = 0; mid < mids; ++mid) {
-        // revMid follows mid by adding 1 at the top of its bits - 4 and carrying downwards.
-        if (mid > 0) {
-            ptrdiff_t e = mids / 2;
-            while (e <= revMid) {
-                revMid -= e;
-                e /= 2;
-            }
-            revMid += e;
-        }
-        if (revMid < mid) continue;
-        for (ptrdiff_t hi = 0; hi < 4; ++hi) {
-            for (ptrdiff_t lo = 0; lo < 4; ++lo) {
-                const ptrdiff_t i = (hi << hiShift) | (mid << 2) | lo;
-                const ptrdiff_t c = (kRev2[lo] << hiShift) | (revMid << 2) | kRev2[hi];
-                if (mid < revMid || i <= c) exchangeQuads(data, H, i, c);
-            }
-        }
-    }
-}
-
 }  // namespace
 
+// The permutation with 16-byte moves.
 void bitReversePermuteSse2(ComplexFloat* data, int32_t count, const int32_t* list) {
-    if (count < 4) return;
-    const ptrdiff_t H = count / 2;
-    // i runs over count/4 values of bits bits. Below 4096 points (32 KiB) the data stays
-    // in the first-level cache and the list's order costs nothing.
-    int bits = 0;
-    while ((ptrdiff_t{4} << bits) < count) ++bits;
-    if (bits < 10)
-        exchangeListed(data, H, list);
-    else
-        exchangeBlocked(data, H, bits);
+    quadpermute::permute<exchangeQuads>(data, count, list);
 }
 
 const FftKernels kFftSse2 = lanesKernels<Sse2Lanes, bitReversePermuteSse2>();
